@@ -1,0 +1,13 @@
+# Puts the game and what it reads at start-up into the run directory. The
+# scenario and wave files are made by the tools only when missing, so a
+# user's edited scenario files survive a rebuild.
+file(COPY ${BIN_DIR}/tyrvane DESTINATION ${RUN_DIR})
+file(GLOB tools ${BIN_DIR}/tyrvane-*)
+foreach(tool ${tools})
+  if(NOT IS_DIRECTORY ${tool})
+    execute_process(COMMAND ${tool} WORKING_DIRECTORY ${RUN_DIR} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "${tool} failed in ${RUN_DIR}")
+    endif()
+  endif()
+endforeach()

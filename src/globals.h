@@ -1,0 +1,299 @@
+// globals: the shared state of the game.
+//
+// Every module reads the world, the parameters and the display geometry from
+// here. The object record, its kinds and prototypes, the image tables, the
+// object lists, the game parameters (per-second and per-cycle forms), the
+// scenario file name and the window handles are plain global variables.
+//
+// Threads: the main thread changes parameters, file names and images only
+// before the game thread exists or while it is suspended, so those need no
+// lock. The few values that the main thread writes while the game runs (the
+// player's control fields, ForceNewGame, Screen, the display positions,
+// PlayerShip, Cycle for the tick log) are Relaxed<>: relaxed atomics that
+// read and assign like plain values.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <type_traits>
+
+// A value shared between the two threads without a lock. Loads and stores
+// are relaxed atomics (plain moves on the machines we run on); copying a
+// record that holds one copies the value.
+template <typename T>
+struct Relaxed {
+    std::atomic<T> Value;
+
+    constexpr Relaxed(T V = T{}) noexcept : Value(V) {}
+    Relaxed(const Relaxed& Other) noexcept : Value(Other.Load()) {}
+    Relaxed& operator=(const Relaxed& Other) noexcept { Store(Other.Load()); return *this; }
+    Relaxed& operator=(T V) noexcept { Store(V); return *this; }
+    operator T() const noexcept { return Load(); }
+    T Load() const noexcept { return Value.load(std::memory_order_relaxed); }
+    void Store(T V) noexcept { Value.store(V, std::memory_order_relaxed); }
+    T operator->() const noexcept requires std::is_pointer_v<T> { return Load(); }
+};
+
+// ---------------------------------------------------------------------------
+// Geometry and colours
+
+struct Vector {
+    float x;
+    float y;
+};
+
+struct Point {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// Client-window pixels, origin bottom left; right and top are exclusive.
+struct Rect {
+    std::int32_t xLeft;
+    std::int32_t yBottom;
+    std::int32_t xRight;
+    std::int32_t yTop;
+};
+
+// Indices of the default colour table.
+enum : int {
+    CLR_WHITE = -2,
+    CLR_BLACK = -1,
+    CLR_BACKGROUND = 0,
+    CLR_BLUE = 1,
+    CLR_RED = 2,
+    CLR_PINK = 3,
+    CLR_GREEN = 4,
+    CLR_CYAN = 5,
+    CLR_YELLOW = 6,
+    CLR_NEUTRAL = 7,
+    CLR_DARKGRAY = 8,
+    CLR_DARKBLUE = 9,
+    CLR_DARKRED = 10,
+    CLR_DARKPINK = 11,
+    CLR_DARKGREEN = 12,
+    CLR_DARKCYAN = 13,
+    CLR_BROWN = 14,
+    CLR_PALEGRAY = 15,
+};
+
+// ---------------------------------------------------------------------------
+// Objects
+
+enum ObjectKind : std::int32_t {
+    ASTEROID_XTRA_LARGE = 0,
+    ASTEROID_LARGE = 1,
+    ASTEROID_MEDIUM = 2,
+    ASTEROID_SMALL = 3,
+    EXPLOSION = 4,
+    NONE = 5,
+    SHELL = 6,
+    SHIP = 7,
+    SUN = 8,
+};
+
+constexpr int NUM_KINDS = 9;
+extern const char* const ObjNames[NUM_KINDS];
+
+constexpr int MAX_OUTLINE_POINTS = 30;
+constexpr int NUM_ANGLES = 360;
+
+// One outline at one angle: a move to OutlineStart, then a polyline through
+// the first PrimaryNumCoords points and, continuing it, SecondaryNumCoords
+// more in the secondary colour. Offsets in pixels from the object position.
+struct Image {
+    Point OutlineStart;
+    Point Outline[MAX_OUTLINE_POINTS];
+};
+
+// Every field starts at zero; the prototypes name only what differs.
+struct ObjectStruct {
+    Relaxed<ObjectKind> Kind = {};   // read by the key handler on the main thread
+    Vector Position = {};
+    Vector Velocity = {};
+    float Mass = 0.0f;
+    int PrimaryColor = 0;
+    int SecondaryColor = 0;
+    int TertiaryColor = 0;
+    int PrimaryNumCoords = 0;
+    int SecondaryNumCoords = 0;
+    const Image* Images = nullptr;        // first of 360
+    Relaxed<int> Fire = {};          // the five controls: keyboard or pilot
+    Relaxed<int> RotateCCW = {};
+    Relaxed<int> RotateCW = {};
+    Relaxed<int> Shield = {};
+    int ShieldLastCycle = 0;
+    Relaxed<int> Thrust = {};
+    int ThrustLastCycle = 0;
+    int OrbitAchieved = 0;
+    int ReloadTime = 0;
+    int Angle = 0;                  // heading 0..359, or an explosion's age
+    int ExplosionLife = 0;
+    int Fuel = 0;
+    int ShieldCapacity = 0;
+    int Shells = 0;
+    int ShellLife = 0;
+    int TimeToImpact = 0;
+    ObjectStruct* Next = nullptr;
+    ObjectStruct* AuxNext = nullptr;
+};
+
+extern const ObjectStruct SunPrototype;
+extern const ObjectStruct PlayerShipPrototype;
+extern const ObjectStruct EnemyShipPrototype;
+extern const ObjectStruct ShellPrototype;
+extern const ObjectStruct AsteroidXtraLargePrototype;
+extern const ObjectStruct AsteroidLargePrototype;
+extern const ObjectStruct AsteroidMediumPrototype;
+extern const ObjectStruct AsteroidSmallPrototype;
+extern const ObjectStruct ExplosionPrototype;
+
+// Element 0 of each rotated table is the stored base outline; elements 1 to
+// 359 are built at start-up. The two ships share ShipImage.
+extern Image SunImage[NUM_ANGLES];
+extern Image ShipImage[NUM_ANGLES];
+extern Image ShellImage[NUM_ANGLES];
+extern Image AsteroidXtraLargeImage[NUM_ANGLES];
+extern Image AsteroidLargeImage[NUM_ANGLES];
+extern Image AsteroidMediumImage[NUM_ANGLES];
+extern Image AsteroidSmallImage[NUM_ANGLES];
+// The base explosion outline and the frames built from it, indexed by age.
+extern const Image ExplosionImagePrototype;
+extern Image ExplosionImage[NUM_ANGLES];
+
+extern ObjectStruct* ObjectList;   // live objects of this game (game thread)
+extern ObjectStruct* FreeList;     // spare records, never returned to the heap
+extern ObjectStruct* Sun;          // null when disabled
+extern Relaxed<ObjectStruct*> PlayerShip;  // the key handler writes through it
+extern ObjectStruct* EnemyShip;
+
+// Angle index d stands for d * 6.28 / 360 radians.
+extern float Sin[NUM_ANGLES];
+extern float Cos[NUM_ANGLES];
+
+// ---------------------------------------------------------------------------
+// Game state and display
+
+extern Relaxed<int> Cycle;          // cycle of the running game, from 0
+extern Relaxed<int> ForceNewGame;   // main thread asks to end the game unscored
+extern int EndGameStarted;
+extern int EndGameTimer;
+extern int AsteroidGenerationCycle;
+extern int PlayerWins;
+extern int EnemyWins;
+extern int Ties;
+
+struct SharedRect {
+    Relaxed<std::int32_t> xLeft;
+    Relaxed<std::int32_t> yBottom;
+    Relaxed<std::int32_t> xRight;
+    Relaxed<std::int32_t> yTop;
+    Rect Load() const { return Rect{xLeft, yBottom, xRight, yTop}; }
+    void Store(const Rect& R) { xLeft = R.xLeft; yBottom = R.yBottom; xRight = R.xRight; yTop = R.yTop; }
+};
+extern SharedRect Screen;           // the playing field, copied on paint
+
+extern Relaxed<int> TimeDisplayX, TimeDisplayY;
+extern Relaxed<int> PlayerWinsDisplayX, PlayerWinsDisplayY;
+extern Relaxed<int> EnemyWinsDisplayX, EnemyWinsDisplayY;
+extern Relaxed<int> TiesDisplayX, TiesDisplayY;
+
+// ---------------------------------------------------------------------------
+// Window system
+
+using WindowId = std::uint32_t;
+using CanvasId = std::uint32_t;
+
+extern const char* const MainClass;
+extern const char* const MainTitle;
+extern WindowId MainFrameWindow;
+extern WindowId MainClientWindow;
+extern CanvasId MainPresentationSpace;
+extern WindowId WindowForMessages;
+extern std::uint32_t DoNextCycle;   // event semaphore
+extern std::uint32_t GameThreadId;
+extern int Maximize;
+
+// ---------------------------------------------------------------------------
+// Log file
+
+extern const char* const LogFileName;
+extern std::FILE* LogFile;
+extern int EnableLogFile;
+
+// ---------------------------------------------------------------------------
+// Game parameters: what the user sets (per second) and what the simulation
+// reads (per cycle). Only options.cpp writes the per-cycle forms.
+
+enum Game : int { Defender = 0, Demo = 1, Jockey = 2, Rocks = 3, SitDuck = 4, Tyrvane = 5, NUM_GAMES = 6 };
+constexpr float CYCLES_PER_SECOND = 33.0f;
+
+extern int AsteroidBreakupDistance;
+extern int AsteroidBreakupFactor;
+extern float AsteroidBreakupVelocityPPS;
+extern float AsteroidGenerationDelayS;
+extern float AsteroidGenerationStartS;
+extern float AsteroidInitialVelocityPPS;
+extern int CautionDistance;
+extern int CollisionDistance;
+extern float DefenseTimeThresholdS;
+extern int DisplayTime;
+extern int EnableAsteroids;
+extern int EnableAutoPlay;
+extern int EnableDefense;
+extern int EnableEnemy;
+extern int EnableOffense;
+extern int EnablePlayer;
+extern int EnableSound;
+extern int EnableSun;
+extern float EndGameTimerAmountS;
+extern float EnemyFuelS;
+extern int EnemyShells;
+extern int EnemyShieldCapacity;
+extern float ExplosionLifeS;
+extern float GravityPPSS;
+extern int KeepScore;
+extern int KeyCodeFire;
+extern int KeyCodeRotateCCW;
+extern int KeyCodeRotateCW;
+extern int KeyCodeShield;
+extern int KeyCodeThrust;
+extern float MuzzleVelocityPPS;
+extern float OffenseTimeThresholdS;
+extern float PlayerFuelS;
+extern int PlayerShells;
+extern int PlayerShieldCapacity;
+extern int ReleaseDistance;
+extern float ReloadTimeS;
+extern float RotationVelocityDPS;
+extern float ShellLifeS;
+extern int ShieldSize;
+extern std::uint32_t SoundLevel;
+extern float Speed;
+extern float ThrustAccelerationPPSS;
+extern int WrapScreen;
+
+extern float AsteroidBreakupVelocityPPC;
+extern int AsteroidGenerationDelayC;
+extern int AsteroidGenerationStartC;
+extern float AsteroidInitialVelocityPPC;
+extern int DefenseTimeThresholdC;
+extern int EndGameTimerAmountC;
+extern int EnemyFuelC;
+extern int ExplosionLifeC;
+extern float GravityPPCC;
+extern float MuzzleVelocityPPC;
+extern int OffenseTimeThresholdC;
+extern int PlayerFuelC;
+extern int ReloadTimeC;
+extern int RotationVelocityDPC;
+extern int ShellLifeC;
+extern float ThrustAccelerationPPCC;
+
+// The current scenario file. Any path the system allows fits.
+constexpr int CFG_FILE_NAME_SIZE = 4096;
+extern char CfgFileName[CFG_FILE_NAME_SIZE];
+extern int CfgChanged;
+extern const char* const GameFile[NUM_GAMES];
+extern const char* const IniFileName;

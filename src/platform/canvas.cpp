@@ -1,0 +1,261 @@
+// The canvas: a persistent 32-bit picture per client window.
+//
+// Lines, circles and rectangle fills are rasterised here, pixel by pixel, so
+// a polyline covers exactly the union of its segments (each with both end
+// points) whatever way it is split into calls, and drawing the same thing in
+// black removes it completely. Text goes through QPainter with antialiasing
+// switched off, which gives the same property. One lock serialises every
+// call, from either thread, and the window's showing of the picture.
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "canvas_internal.h"
+
+namespace {
+
+struct Canvas {
+    QImage Picture;
+    QRgb Color = 0xff000000u;
+    Point Pen{0, 0};
+    bool InUse = true;
+};
+
+struct ColorEntry {
+    int Index;
+    QRgb Rgb;
+};
+
+// The default colour table. White comes before the background so that a
+// white pixel reads back as white.
+constexpr ColorEntry ColorTable[] = {
+    {CLR_WHITE, 0xffffffffu},  {CLR_BLACK, 0xff000000u},    {CLR_BLUE, 0xff0000ffu},
+    {CLR_RED, 0xffff0000u},    {CLR_PINK, 0xffff00ffu},     {CLR_GREEN, 0xff00ff00u},
+    {CLR_CYAN, 0xff00ffffu},   {CLR_YELLOW, 0xffffff00u},   {CLR_NEUTRAL, 0xff404040u},
+    {CLR_DARKGRAY, 0xff808080u}, {CLR_DARKBLUE, 0xff000080u}, {CLR_DARKRED, 0xff800000u},
+    {CLR_DARKPINK, 0xff800080u}, {CLR_DARKGREEN, 0xff008000u}, {CLR_DARKCYAN, 0xff008080u},
+    {CLR_BROWN, 0xff808000u},  {CLR_PALEGRAY, 0xffccccccu}, {CLR_BACKGROUND, 0xffffffffu},
+};
+
+std::mutex CanvasLock;
+std::deque<std::unique_ptr<Canvas>> Canvases;   // id = index + 1
+
+QRgb RgbOf(int Color) {
+    for (const ColorEntry& E : ColorTable)
+        if (E.Index == Color) return E.Rgb;
+    return 0xff000000u;
+}
+
+int IndexOf(QRgb Rgb) {
+    Rgb |= 0xff000000u;
+    for (const ColorEntry& E : ColorTable)
+        if (E.Rgb == Rgb) return E.Index;
+    return CANVAS_UNKNOWN_COLOR;
+}
+
+Canvas* Find(CanvasId Id) {
+    if (Id < 1 || Id > Canvases.size()) return nullptr;
+    Canvas* C = Canvases[Id - 1].get();
+    return C->InUse ? C : nullptr;
+}
+
+QImage NewPicture(int Width, int Height) {
+    QImage Picture(std::max(Width, 1), std::max(Height, 1), QImage::Format_RGB32);
+    Picture.fill(QColor(0, 0, 0));
+    return Picture;
+}
+
+// Client coordinates have y upward from the bottom row.
+void Plot(Canvas& C, std::int64_t X, std::int64_t Y) {
+    const std::int64_t W = C.Picture.width(), H = C.Picture.height();
+    if (X < 0 || Y < 0 || X >= W || Y >= H) return;
+    auto* Row = reinterpret_cast<QRgb*>(C.Picture.scanLine(static_cast<int>(H - 1 - Y)));
+    Row[X] = C.Color;
+}
+
+// Cuts the segment to a margin around the picture, so that a line between
+// far-away points costs no more than one across the picture. Returns false
+// when nothing of it can be visible.
+bool ClipSegment(const Canvas& C, std::int64_t& X0, std::int64_t& Y0, std::int64_t& X1, std::int64_t& Y1) {
+    const double Margin = 2.0;
+    const double MinX = -Margin, MinY = -Margin;
+    const double MaxX = C.Picture.width() + Margin, MaxY = C.Picture.height() + Margin;
+    const double Dx = static_cast<double>(X1 - X0), Dy = static_cast<double>(Y1 - Y0);
+    double T0 = 0.0, T1 = 1.0;
+    const double P[4] = {-Dx, Dx, -Dy, Dy};
+    const double Q[4] = {X0 - MinX, MaxX - X0, Y0 - MinY, MaxY - Y0};
+    for (int I = 0; I < 4; ++I) {
+        if (P[I] == 0.0) {
+            if (Q[I] < 0.0) return false;
+            continue;
+        }
+        const double T = Q[I] / P[I];
+        if (P[I] < 0.0) T0 = std::max(T0, T);
+        else T1 = std::min(T1, T);
+        if (T0 > T1) return false;
+    }
+    if (T1 < 1.0) {
+        X1 = X0 + std::llround(T1 * Dx);
+        Y1 = Y0 + std::llround(T1 * Dy);
+    }
+    if (T0 > 0.0) {
+        X0 = X0 + std::llround(T0 * Dx);
+        Y0 = Y0 + std::llround(T0 * Dy);
+    }
+    return true;
+}
+
+void DrawSegment(Canvas& C, Point From, Point To) {
+    std::int64_t X0 = From.x, Y0 = From.y, X1 = To.x, Y1 = To.y;
+    const std::int64_t Span = std::max(std::llabs(X1 - X0), std::llabs(Y1 - Y0));
+    if (Span > 2 * (C.Picture.width() + C.Picture.height()) && !ClipSegment(C, X0, Y0, X1, Y1)) return;
+    // Bresenham, both end points included.
+    const std::int64_t Dx = std::llabs(X1 - X0), Dy = -std::llabs(Y1 - Y0);
+    const std::int64_t Sx = X0 < X1 ? 1 : -1, Sy = Y0 < Y1 ? 1 : -1;
+    std::int64_t Error = Dx + Dy;
+    for (;;) {
+        Plot(C, X0, Y0);
+        if (X0 == X1 && Y0 == Y1) break;
+        const std::int64_t E2 = 2 * Error;
+        if (E2 >= Dy) { Error += Dy; X0 += Sx; }
+        if (E2 <= Dx) { Error += Dx; Y0 += Sy; }
+    }
+}
+
+void DrawCircle(Canvas& C, Point Centre, int Radius) {
+    const std::int64_t R = std::llabs(static_cast<std::int64_t>(Radius));
+    const std::int64_t Cx = Centre.x, Cy = Centre.y;
+    if (Cx + R < 0 || Cy + R < 0 || Cx - R >= C.Picture.width() || Cy - R >= C.Picture.height()) return;
+    std::int64_t X = R, Y = 0, Error = 1 - R;
+    while (X >= Y) {
+        const std::int64_t Octants[8][2] = {{X, Y}, {Y, X}, {-Y, X}, {-X, Y},
+                                            {-X, -Y}, {-Y, -X}, {Y, -X}, {X, -Y}};
+        for (const auto& O : Octants) Plot(C, Cx + O[0], Cy + O[1]);
+        ++Y;
+        if (Error < 0) {
+            Error += 2 * Y + 1;
+        } else {
+            --X;
+            Error += 2 * (Y - X) + 1;
+        }
+    }
+}
+
+const QFont& TextFont() {
+    static const QFont Font = [] {
+        QFont F;
+        F.setStyleStrategy(QFont::NoAntialias);
+        F.setHintingPreference(QFont::PreferFullHinting);
+        return F;
+    }();
+    return Font;
+}
+
+}  // namespace
+
+CanvasId CanvasCreate(int Width, int Height) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    auto C = std::make_unique<Canvas>();
+    C->Picture = NewPicture(Width, Height);
+    Canvases.push_back(std::move(C));
+    return static_cast<CanvasId>(Canvases.size());
+}
+
+void CanvasDestroy(CanvasId Id) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    if (Canvas* C = Find(Id)) {
+        C->InUse = false;
+        C->Picture = QImage();
+    }
+}
+
+void CanvasResize(CanvasId Id, int Width, int Height) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    if (Canvas* C = Find(Id)) C->Picture = NewPicture(Width, Height);
+}
+
+void CanvasSetColor(CanvasId Id, int Color) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    if (Canvas* C = Find(Id)) C->Color = RgbOf(Color);
+}
+
+void CanvasSetLineWidth(CanvasId, int) {
+    // Only the normal width of one pixel is drawn.
+}
+
+void CanvasMove(CanvasId Id, Point P) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    if (Canvas* C = Find(Id)) C->Pen = P;
+}
+
+void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    Canvas* C = Find(Id);
+    if (C == nullptr) return;
+    for (int I = 0; I < Count; ++I) {
+        DrawSegment(*C, C->Pen, Points[I]);
+        C->Pen = Points[I];
+    }
+}
+
+void CanvasFullArc(CanvasId Id, int Radius) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    if (Canvas* C = Find(Id)) DrawCircle(*C, C->Pen, Radius);
+}
+
+void CanvasCharString(CanvasId Id, Point At, const char* Text) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    Canvas* C = Find(Id);
+    if (C == nullptr || Text == nullptr) return;
+    QPainter Painter(&C->Picture);
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setRenderHint(QPainter::TextAntialiasing, false);
+    Painter.setFont(TextFont());
+    Painter.setPen(QColor::fromRgb(C->Color));
+    Painter.drawText(QPoint(At.x, C->Picture.height() - 1 - At.y), QString::fromLatin1(Text));
+}
+
+void CanvasFillRect(CanvasId Id, const Rect& R, int Color) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    Canvas* C = Find(Id);
+    if (C == nullptr) return;
+    const int W = C->Picture.width(), H = C->Picture.height();
+    const int Left = std::clamp(R.xLeft, 0, W), Right = std::clamp(R.xRight, 0, W);
+    const int Bottom = std::clamp(R.yBottom, 0, H), Top = std::clamp(R.yTop, 0, H);
+    const QRgb Rgb = RgbOf(Color);
+    for (int Y = Bottom; Y < Top; ++Y) {
+        auto* Row = reinterpret_cast<QRgb*>(C->Picture.scanLine(H - 1 - Y));
+        std::fill(Row + Left, Row + Right, Rgb);
+    }
+}
+
+CanvasPixels CanvasRead(CanvasId Id) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    CanvasPixels Result;
+    Canvas* C = Find(Id);
+    if (C == nullptr) return Result;
+    Result.Width = C->Picture.width();
+    Result.Height = C->Picture.height();
+    Result.Colors.resize(static_cast<std::size_t>(Result.Width) * Result.Height);
+    for (int Y = 0; Y < Result.Height; ++Y) {
+        const auto* Row = reinterpret_cast<const QRgb*>(C->Picture.constScanLine(Result.Height - 1 - Y));
+        for (int X = 0; X < Result.Width; ++X)
+            Result.Colors[static_cast<std::size_t>(Y) * Result.Width + X] = IndexOf(Row[X]);
+    }
+    return Result;
+}
+
+void CanvasPresent(CanvasId Id, QPainter& Painter, const QRect& Target) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    Canvas* C = Find(Id);
+    if (C == nullptr) return;
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    Painter.drawImage(Target, C->Picture);
+}

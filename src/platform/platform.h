@@ -1,0 +1,186 @@
+// platform: the window system, drawing, message boxes and kernel services
+// the game runs on.
+//
+// This is the only part of the program that knows about Qt (and, for sound,
+// SDL). Its interface speaks the game's terms: one main window whose client
+// procedure receives numbered messages, a canvas per client window addressed
+// in client pixels with the origin at the bottom left and colours from the
+// default colour table, modal message boxes, a thread that can be suspended
+// at a safe point, event semaphores and mutexes.
+//
+// Threads: the window, the message loop and the boxes belong to the main
+// thread. PostWindowMessage, the canvas calls and ShowMessageBox may be
+// called from any thread; the canvas serialises its callers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../globals.h"
+
+// ---------------------------------------------------------------------------
+// Messages of a window procedure
+
+using MessageParam = std::uint32_t;
+using MessageResult = std::uint32_t;
+using WindowProcedure = MessageResult (*)(WindowId Handle, std::uint32_t Mess, MessageParam Parm1,
+                                          MessageParam Parm2);
+
+enum : std::uint32_t {
+    WM_CREATE = 0x0001,
+    WM_DESTROY = 0x0002,
+    WM_ACTIVATE = 0x000d,     // Parm1: 1 when activated, 0 when deactivated
+    WM_MOVE = 0x0006,
+    WM_PAINT = 0x0023,
+    WM_TIMER = 0x0024,        // Parm1: timer id
+    WM_COMMAND = 0x0020,      // Parm1 low 16 bits: command id
+    WM_CLOSE = 0x0029,
+    WM_QUIT = 0x002a,
+    WM_ERASEBACKGROUND = 0x004f,
+    WM_MOUSEMOVE = 0x0070,
+    WM_CHAR = 0x007a,         // Parm1 low 16: flags (KC_KEYUP); Parm2 low 16: character code
+    WM_TERMINATE = 0x0400,    // the process was asked to end (SIGINT, SIGTERM)
+    MM_MCINOTIFY = 0x0500,
+    MM_MCIPASSDEVICE = 0x0501,
+    MM_MCIPLAYLISTMESSAGE = 0x0504,
+};
+
+constexpr std::uint32_t KC_KEYUP = 0x0040;
+
+// A key's 16-bit character code: the character in the low byte, or for a
+// key without a character its PC set-1 scan code in the high byte.
+enum : std::uint16_t {
+    KEY_CODE_UP = 0x4800,
+    KEY_CODE_LEFT = 0x4b00,
+    KEY_CODE_RIGHT = 0x4d00,
+    KEY_CODE_DOWN = 0x5000,
+};
+
+// ---------------------------------------------------------------------------
+// Window system
+
+// Creates the application object. Must come first on the main thread; message
+// boxes show nothing before it. Returns 0 when no window system is available.
+int PlatformInitialize();
+int PlatformInitialized();
+
+// Creates the main frame window (title, system menu, sizing border, min/max
+// buttons, the menu bar from the menu resource, the icon) around a client
+// window served by Procedure. The client receives WM_CREATE before this
+// returns. The frame is not yet visible.
+int CreateMainWindow(const char* Title, WindowProcedure Procedure, WindowId* Frame, WindowId* Client);
+void ShowMainWindow(int Maximized);
+int MainWindowMaximized();          // 0 when there is no main window
+void DestroyMainWindow();
+
+// The client rectangle: (0, 0, width, height).
+Rect QueryWindowRect(WindowId Window);
+
+// Queues a message for the client procedure (messages to the frame go to the
+// client procedure too). Safe from any thread; delivered in order.
+void PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2);
+
+// What a window procedure hands on for messages it does not finish itself.
+// WM_CLOSE posts WM_QUIT; everything else returns 0.
+MessageResult DefaultWindowProcedure(WindowId Window, std::uint32_t Mess, MessageParam Parm1,
+                                     MessageParam Parm2);
+
+// A precise timer that sends WM_TIMER with Id to the window every Milliseconds.
+void StartTimer(WindowId Window, std::uint32_t Id, int Milliseconds);
+void StopTimer(WindowId Window, std::uint32_t Id);
+
+// Dispatches messages until WM_QUIT is taken from the queue. SIGINT and
+// SIGTERM arrive as WM_TERMINATE at the client procedure.
+void RunMessageLoop();
+
+// Runs the message loop until nothing is left to do (tests).
+void ProcessPendingMessages();
+
+// Milliseconds since the program started.
+int ClockMilliseconds();
+
+// ---------------------------------------------------------------------------
+// Canvas: one persistent picture per client window, in client pixels.
+// Lines, circles and text are drawn pixel-exact, without smoothing, so
+// drawing a thing again in black removes it completely.
+
+CanvasId CanvasForWindow(WindowId Client);
+CanvasId CanvasCreate(int Width, int Height);   // a canvas without a window (tests, benchmarks)
+void CanvasDestroy(CanvasId Canvas);
+void CanvasResize(CanvasId Canvas, int Width, int Height);
+
+void CanvasSetColor(CanvasId Canvas, int Color);
+void CanvasSetLineWidth(CanvasId Canvas, int Width);
+void CanvasMove(CanvasId Canvas, Point P);
+// Lines from the current position through the points; the last one becomes
+// the current position.
+void CanvasPolyLine(CanvasId Canvas, int Count, const Point* Points);
+// The outline of a circle of Radius pixels around the current position.
+void CanvasFullArc(CanvasId Canvas, int Radius);
+// Text in the default font, the left end of its base line at At.
+void CanvasCharString(CanvasId Canvas, Point At, const char* Text);
+void CanvasFillRect(CanvasId Canvas, const Rect& R, int Color);
+
+// Colour indices of every pixel, row by row from the bottom; a pixel of a
+// colour that is not in the table reads as CANVAS_UNKNOWN_COLOR.
+constexpr int CANVAS_UNKNOWN_COLOR = -100;
+struct CanvasPixels {
+    int Width = 0;
+    int Height = 0;
+    std::vector<int> Colors;
+    int At(int X, int Y) const { return Colors[static_cast<std::size_t>(Y) * Width + X]; }
+};
+CanvasPixels CanvasRead(CanvasId Canvas);
+
+// ---------------------------------------------------------------------------
+// Message boxes: modal, with OK and Cancel.
+
+enum MessageBoxIcon { MB_ICON_NOTE, MB_ICON_WARNING, MB_ICON_ERROR, MB_ICON_NONE };
+constexpr int MBID_OK = 1;
+constexpr int MBID_CANCEL = 2;
+constexpr int MBID_ERROR = 0xffff;   // nothing was shown
+
+// Shows the box and returns the button. Before PlatformInitialize it shows
+// nothing and returns MBID_ERROR. From any thread but the main thread the box
+// is shown later on the main thread and MBID_ERROR returns at once.
+int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageBoxIcon Icon);
+
+// Tests answer boxes here instead of a person; the hook runs on the calling
+// thread. An empty hook restores the real boxes.
+using MessageBoxHook = std::function<int(const char* Title, const char* Text, MessageBoxIcon Icon)>;
+void SetMessageBoxHook(MessageBoxHook Hook);
+
+// ---------------------------------------------------------------------------
+// Kernel: threads, event semaphores, mutexes
+
+using ThreadFunction = void (*)(std::uint32_t Parameter);
+
+// Starts a thread with a stack of StackBytes; it runs Function(Parameter).
+std::uint32_t StartThread(ThreadFunction Function, std::uint32_t Parameter, std::size_t StackBytes);
+
+// Suspension takes effect only at a safe point of the thread: the stretch
+// between ThreadEnterSafePoint and ThreadLeaveSafePoint, where it holds no
+// lock. SuspendThread returns once the thread stands there (at once if it
+// already does); ThreadLeaveSafePoint waits while the thread is suspended.
+void SuspendThread(std::uint32_t Thread);
+void ResumeThread(std::uint32_t Thread);
+void ThreadEnterSafePoint();
+// Returns 0 when the thread has been asked to stop and should return.
+int ThreadLeaveSafePoint();
+// Asks the thread to stop at its next safe point, posts WakeSemaphore (the
+// one it may be waiting on there) and waits until the thread has returned.
+void StopThread(std::uint32_t Thread, std::uint32_t WakeSemaphore);
+
+std::uint32_t EventSemCreate();
+void EventSemPost(std::uint32_t Sem);
+void EventSemWait(std::uint32_t Sem);
+// Resets the semaphore and returns how often it was posted since the last reset.
+std::uint32_t EventSemReset(std::uint32_t Sem);
+
+std::uint32_t MutexCreate();
+void MutexRequest(std::uint32_t Mutex);
+void MutexRelease(std::uint32_t Mutex);
+
+void SleepMilliseconds(int Milliseconds);

@@ -1,0 +1,383 @@
+// The main window, its message queue and timers, key translation, message
+// boxes and the termination signals, on Qt Widgets.
+//
+// The client procedure sees numbered messages in the order they happen:
+// creation, ticks, paint requests, keys, menu commands, close, and whatever
+// other components post. Qt's own events are turned into those messages
+// here; messages posted from other threads travel as Qt events to the client
+// widget, so they arrive in order on the main thread.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "canvas_internal.h"
+#include "platform.h"
+#include "resources/tyrvane.xpm"
+
+namespace {
+
+constexpr WindowId FRAME_ID = 1;
+constexpr WindowId CLIENT_ID = 2;
+
+struct MenuEntry {
+    enum { SUBMENU, ITEM, SEPARATOR, END } Kind;
+    int Id;
+    const char* Text;
+};
+
+constexpr MenuEntry MenuTable[] = {
+#define MENU_SUBMENU(Id, Text) {MenuEntry::SUBMENU, Id, Text},
+#define MENU_ITEM(Id, Text) {MenuEntry::ITEM, Id, Text},
+#define MENU_SEPARATOR() {MenuEntry::SEPARATOR, 0, nullptr},
+#define MENU_END() {MenuEntry::END, 0, nullptr},
+#include "resources/tyrvane_menu.inc"
+#undef MENU_SUBMENU
+#undef MENU_ITEM
+#undef MENU_SEPARATOR
+#undef MENU_END
+};
+
+const QEvent::Type MessageEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+struct MessageEvent : QEvent {
+    MessageEvent(std::uint32_t M, MessageParam P1, MessageParam P2)
+        : QEvent(MessageEventType), Mess(M), Parm1(P1), Parm2(P2) {}
+    std::uint32_t Mess;
+    MessageParam Parm1;
+    MessageParam Parm2;
+};
+
+class ClientWidget;
+class FrameWindow;
+
+int ArgumentCount = 1;
+char ProgramName[] = "tyrvane";
+char* Arguments[] = {ProgramName, nullptr};
+QApplication* Application = nullptr;
+FrameWindow* Frame = nullptr;
+ClientWidget* Client = nullptr;
+WindowProcedure Procedure = nullptr;
+int TerminatePipe[2] = {-1, -1};
+
+std::mutex HookLock;
+MessageBoxHook BoxHook;
+
+MessageResult Deliver(std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
+    return Procedure != nullptr ? Procedure(CLIENT_ID, Mess, Parm1, Parm2) : 0;
+}
+
+// PC set-1 scan codes of the keys that produce no character.
+std::uint16_t ScanCodeOf(int Key) {
+    static const std::map<int, std::uint16_t> Codes = {
+        {Qt::Key_Up, 0x48},       {Qt::Key_Down, 0x50},     {Qt::Key_Left, 0x4b},
+        {Qt::Key_Right, 0x4d},    {Qt::Key_Home, 0x47},     {Qt::Key_End, 0x4f},
+        {Qt::Key_PageUp, 0x49},   {Qt::Key_PageDown, 0x51}, {Qt::Key_Insert, 0x52},
+        {Qt::Key_Delete, 0x53},   {Qt::Key_Clear, 0x4c},    {Qt::Key_F1, 0x3b},
+        {Qt::Key_F2, 0x3c},       {Qt::Key_F3, 0x3d},       {Qt::Key_F4, 0x3e},
+        {Qt::Key_F5, 0x3f},       {Qt::Key_F6, 0x40},       {Qt::Key_F7, 0x41},
+        {Qt::Key_F8, 0x42},       {Qt::Key_F9, 0x43},       {Qt::Key_F10, 0x44},
+        {Qt::Key_F11, 0x57},      {Qt::Key_F12, 0x58},      {Qt::Key_Shift, 0x2a},
+        {Qt::Key_Control, 0x1d},  {Qt::Key_Alt, 0x38},      {Qt::Key_AltGr, 0x38},
+        {Qt::Key_CapsLock, 0x3a}, {Qt::Key_NumLock, 0x45},  {Qt::Key_ScrollLock, 0x46},
+        {Qt::Key_Meta, 0x5b},     {Qt::Key_Menu, 0x5d},     {Qt::Key_Print, 0x37},
+    };
+    const auto Found = Codes.find(Key);
+    return Found != Codes.end() ? Found->second : 0;
+}
+
+// The 16-bit character code of a key event, or 0 for a key we cannot name.
+std::uint16_t CharacterCodeOf(const QKeyEvent* Event) {
+    if (const std::uint16_t Scan = ScanCodeOf(Event->key()); Scan != 0) return static_cast<std::uint16_t>(Scan << 8);
+    const QString Text = Event->text();
+    if (Text.size() == 1 && Text[0].unicode() > 0 && Text[0].unicode() < 256) return Text[0].unicode();
+    return 0;
+}
+
+class ClientWidget : public QWidget {
+public:
+    explicit ClientWidget(QWidget* Parent) : QWidget(Parent) {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(false);
+        Canvas = CanvasCreate(800, 600);
+    }
+    ~ClientWidget() override { CanvasDestroy(Canvas); }
+
+    CanvasId Canvas;
+    std::map<std::uint32_t, QTimer*> Timers;
+
+protected:
+    bool event(QEvent* Event) override {
+        if (Event->type() == MessageEventType) {
+            const auto* M = static_cast<MessageEvent*>(Event);
+            if (M->Mess == WM_QUIT) QCoreApplication::exit(0);
+            else Deliver(M->Mess, M->Parm1, M->Parm2);
+            return true;
+        }
+        return QWidget::event(Event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (PaintRequested) {
+            PaintRequested = false;
+            Deliver(WM_PAINT, 0, 0);
+        }
+        QPainter Painter(this);
+        CanvasPresent(Canvas, Painter, rect());
+    }
+
+    void resizeEvent(QResizeEvent*) override {
+        CanvasResize(Canvas, width(), height());
+        RequestPaint();
+    }
+
+    void showEvent(QShowEvent*) override { RequestPaint(); }
+
+    void keyPressEvent(QKeyEvent* Event) override {
+        std::uint16_t Code = CharacterCodeOf(Event);
+        // A repeat reports the code of the press it repeats, even if a
+        // modifier has changed the text meanwhile.
+        if (const auto Held = HeldKeys.find(Event->key()); Held != HeldKeys.end()) Code = Held->second;
+        if (Code == 0) return;
+        HeldKeys[Event->key()] = Code;
+        Deliver(WM_CHAR, 0, Code);
+    }
+
+    void keyReleaseEvent(QKeyEvent* Event) override {
+        // Qt reports auto-repeat as release and press pairs; a held key
+        // only goes up once, when it is really released.
+        if (Event->isAutoRepeat()) return;
+        const auto Held = HeldKeys.find(Event->key());
+        if (Held == HeldKeys.end()) return;
+        const std::uint16_t Code = Held->second;
+        HeldKeys.erase(Held);
+        Deliver(WM_CHAR, KC_KEYUP, Code);
+    }
+
+    // Without the focus no release would ever come, so every held key goes up.
+    void focusOutEvent(QFocusEvent*) override {
+        const auto Held = std::move(HeldKeys);
+        HeldKeys.clear();
+        for (const auto& [Key, Code] : Held) Deliver(WM_CHAR, KC_KEYUP, Code);
+    }
+
+    // Tab is a key like any other here, not a move of the focus.
+    bool focusNextPrevChild(bool) override { return false; }
+
+public:
+    void RequestPaint() {
+        PaintRequested = true;
+        update();
+    }
+
+private:
+    bool PaintRequested = true;
+    std::map<int, std::uint16_t> HeldKeys;
+};
+
+class FrameWindow : public QMainWindow {
+protected:
+    void closeEvent(QCloseEvent* Event) override {
+        // The client procedure decides; it posts WM_QUIT when it agrees.
+        Event->ignore();
+        Deliver(WM_CLOSE, 0, 0);
+    }
+
+    void changeEvent(QEvent* Event) override {
+        if (Event->type() == QEvent::ActivationChange) Deliver(WM_ACTIVATE, isActiveWindow() ? 1 : 0, 0);
+        if (Event->type() == QEvent::WindowStateChange && Client != nullptr && !isMinimized())
+            Client->RequestPaint();
+        QMainWindow::changeEvent(Event);
+    }
+
+    void moveEvent(QMoveEvent* Event) override {
+        Deliver(WM_MOVE, 0, 0);
+        QMainWindow::moveEvent(Event);
+    }
+};
+
+void BuildMenuBar(QMenuBar* Bar) {
+    QMenu* Current = nullptr;
+    for (const MenuEntry& E : MenuTable) {
+        const QString Text = E.Text != nullptr ? QString::fromLatin1(E.Text).replace('~', '&') : QString();
+        switch (E.Kind) {
+        case MenuEntry::SUBMENU: Current = Bar->addMenu(Text); break;
+        case MenuEntry::ITEM: {
+            QAction* Action = Current->addAction(Text);
+            const int Id = E.Id;
+            QObject::connect(Action, &QAction::triggered, [Id] { Deliver(WM_COMMAND, static_cast<MessageParam>(Id), 0); });
+            break;
+        }
+        case MenuEntry::SEPARATOR: Current->addSeparator(); break;
+        case MenuEntry::END: Current = nullptr; break;
+        }
+    }
+}
+
+extern "C" void OnTerminateSignal(int) {
+    const char Byte = 1;
+    [[maybe_unused]] const ssize_t Written = write(TerminatePipe[1], &Byte, 1);
+}
+
+void InstallTerminationSignals() {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, TerminatePipe) != 0) return;
+    auto* Notifier = new QSocketNotifier(TerminatePipe[0], QSocketNotifier::Read, Application);
+    QObject::connect(Notifier, &QSocketNotifier::activated, [] {
+        char Byte;
+        [[maybe_unused]] const ssize_t Read = read(TerminatePipe[0], &Byte, 1);
+        if (Client != nullptr) Deliver(WM_TERMINATE, 0, 0);
+        else QCoreApplication::exit(0);
+    });
+    struct sigaction Action {};
+    Action.sa_handler = OnTerminateSignal;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &Action, nullptr);
+    sigaction(SIGTERM, &Action, nullptr);
+}
+
+bool OnMainThread() { return Application != nullptr && QThread::currentThread() == Application->thread(); }
+
+int ShowBoxNow(WindowId Owner, const QString& Title, const QString& Text, MessageBoxIcon Icon) {
+    static const QMessageBox::Icon Icons[] = {QMessageBox::Information, QMessageBox::Warning,
+                                              QMessageBox::Critical, QMessageBox::NoIcon};
+    QMessageBox Box(Icons[Icon], Title, Text, QMessageBox::Ok | QMessageBox::Cancel,
+                    Owner != 0 ? Frame : nullptr);
+    Box.setWindowModality(Qt::ApplicationModal);
+    return Box.exec() == QMessageBox::Ok ? MBID_OK : MBID_CANCEL;
+}
+
+}  // namespace
+
+int PlatformInitialize() {
+    if (Application != nullptr) return 1;
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    Application = new QApplication(ArgumentCount, Arguments);
+    Application->setQuitOnLastWindowClosed(false);
+    InstallTerminationSignals();
+    return 1;
+}
+
+int PlatformInitialized() { return Application != nullptr ? 1 : 0; }
+
+int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHandle, WindowId* ClientHandle) {
+    if (Application == nullptr) return 0;
+    Procedure = Proc;
+    Frame = new FrameWindow();
+    Frame->setWindowTitle(QString::fromLatin1(Title));
+    Frame->setWindowIcon(QIcon(QPixmap(TyrvaneIcon)));
+    BuildMenuBar(Frame->menuBar());
+    Client = new ClientWidget(Frame);
+    Frame->setCentralWidget(Client);
+    Frame->resize(800, 600 + Frame->menuBar()->sizeHint().height());
+    Client->resize(800, 600);
+    *FrameHandle = FRAME_ID;
+    *ClientHandle = CLIENT_ID;
+    Deliver(WM_CREATE, 0, 0);
+    return 1;
+}
+
+void ShowMainWindow(int Maximized) {
+    if (Frame == nullptr) return;
+    if (Maximized != 0) Frame->showMaximized();
+    else Frame->show();
+    Frame->raise();
+    Client->setFocus();
+}
+
+int MainWindowMaximized() { return Frame != nullptr && Frame->isMaximized() ? 1 : 0; }
+
+void DestroyMainWindow() {
+    delete Frame;
+    Frame = nullptr;
+    Client = nullptr;
+    Procedure = nullptr;
+}
+
+CanvasId CanvasForWindow(WindowId Window) {
+    return Window == CLIENT_ID && Client != nullptr ? Client->Canvas : 0;
+}
+
+Rect QueryWindowRect(WindowId) {
+    if (Client == nullptr) return Rect{0, 0, 0, 0};
+    return Rect{0, 0, Client->width(), Client->height()};
+}
+
+void PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
+    if (Window == 0 || Client == nullptr) return;
+    QCoreApplication::postEvent(Client, new MessageEvent(Mess, Parm1, Parm2));
+}
+
+MessageResult DefaultWindowProcedure(WindowId Window, std::uint32_t Mess, MessageParam, MessageParam) {
+    if (Mess == WM_CLOSE) PostWindowMessage(Window, WM_QUIT, 0, 0);
+    return 0;
+}
+
+void StartTimer(WindowId, std::uint32_t Id, int Milliseconds) {
+    if (Client == nullptr) return;
+    QTimer*& Timer = Client->Timers[Id];
+    if (Timer == nullptr) {
+        Timer = new QTimer(Client);
+        Timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(Timer, &QTimer::timeout, [Id] {
+            Deliver(WM_TIMER, Id, 0);
+            // Show what the game thread drew; this is not a paint request.
+            if (Client != nullptr) Client->update();
+        });
+    }
+    Timer->start(Milliseconds);
+}
+
+void StopTimer(WindowId, std::uint32_t Id) {
+    if (Client == nullptr) return;
+    if (const auto Found = Client->Timers.find(Id); Found != Client->Timers.end()) Found->second->stop();
+}
+
+void RunMessageLoop() {
+    if (Application != nullptr) Application->exec();
+}
+
+void ProcessPendingMessages() {
+    if (Application == nullptr) return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageBoxIcon Icon) {
+    {
+        std::lock_guard<std::mutex> Guard(HookLock);
+        if (BoxHook) return BoxHook(Title, Text, Icon);
+    }
+    if (Application == nullptr) return MBID_ERROR;
+    const QString T = QString::fromLocal8Bit(Title), X = QString::fromLocal8Bit(Text);
+    if (!OnMainThread()) {
+        // The caller may hold a lock the main thread needs; it must not wait.
+        QMetaObject::invokeMethod(Application, [Owner, T, X, Icon] { ShowBoxNow(Owner, T, X, Icon); },
+                                  Qt::QueuedConnection);
+        return MBID_ERROR;
+    }
+    return ShowBoxNow(Owner, T, X, Icon);
+}
+
+void SetMessageBoxHook(MessageBoxHook Hook) {
+    std::lock_guard<std::mutex> Guard(HookLock);
+    BoxHook = std::move(Hook);
+}

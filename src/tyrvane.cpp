@@ -1,0 +1,464 @@
+// Start-up, the main window procedure, the game thread and the object pool.
+//
+// Where the two threads meet:
+// - Pacing: every tick of the 30 ms window timer posts DoNextCycle; the game
+//   thread does one cycle, then waits for it. A post count above one means
+//   the cycle overran a tick and the next time text is drawn red.
+// - Suspension: menu commands that read or write parameters, files or show
+//   dialogs suspend the game thread. It stops only at its safe point, the
+//   wait for the next tick, where it holds no lock, so no cycle runs while a
+//   command is in progress.
+// - Lock-free values: the key handler writes the player's controls through
+//   PlayerShip; the paint handler rewrites Screen and the display positions
+//   and sets ForceNewGame; the tick handler reads Cycle for the log. All are
+//   Relaxed<> values.
+// - Drawing: both threads draw into the one canvas, which serialises them.
+#include "tyrvane.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+#include "enemy.h"
+#include "help.h"
+#include "options.h"
+#include "platform/platform.h"
+#include "pmutils.h"
+#include "sound.h"
+#include "utils.h"
+#include "world.h"
+
+// Text drawing needs far more stack than the 32 KiB the game thread once had.
+static constexpr std::size_t GAME_THREAD_STACK_BYTES = 1024 * 1024;
+static constexpr std::uint32_t CYCLE_TIMER_ID = 1;
+static constexpr int CYCLE_TIMER_MS = 30;
+static constexpr int CYCLES_PER_SECOND_INT = 33;
+
+// ---------------------------------------------------------------------------
+// Object pool
+
+ObjectStruct* NewObject(const ObjectStruct* Like) {
+    ObjectStruct* Record = FreeList;
+    if (Record != nullptr) {
+        FreeList = Record->Next;
+    } else {
+        Record = new (std::nothrow) ObjectStruct;
+        if (Record == nullptr) {
+            MessageDisplayRoutine(SEV_ERROR, "Memory allocation failure");
+            std::exit(1);
+        }
+    }
+    *Record = *Like;
+    Record->Fire = 0;
+    Record->RotateCCW = 0;
+    Record->RotateCW = 0;
+    Record->Shield = 0;
+    Record->ShieldLastCycle = 0;
+    Record->Thrust = 0;
+    Record->ThrustLastCycle = 0;
+    Record->Next = nullptr;
+    Record->AuxNext = nullptr;
+    return Record;
+}
+
+int SizeOfList(const ObjectStruct* List) {
+    int Count = 0;
+    for (; List != nullptr; List = List->Next) ++Count;
+    return Count;
+}
+
+void PrintObjectList(const char* Title) {
+    if (EnableLogFile == 0 || LogFile == nullptr) return;
+    std::fprintf(LogFile, "%s", Title);
+    for (const ObjectStruct* Object = ObjectList; Object != nullptr; Object = Object->Next)
+        std::fprintf(LogFile, "%s ", ObjNames[Object->Kind]);
+    std::fprintf(LogFile, "\n");
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void FillSinCosTables() {
+    for (int I = 0; I < NUM_ANGLES; ++I) {
+        const float Theta = static_cast<float>(I / 360.0 * 6.28);
+        Sin[I] = static_cast<float>(std::sin(static_cast<double>(Theta)));
+        Cos[I] = static_cast<float>(std::cos(static_cast<double>(Theta)));
+    }
+}
+
+void BuildAllRotatedImages() {
+    static const ObjectStruct* const Prototypes[] = {
+        &SunPrototype, &PlayerShipPrototype, &ShellPrototype, &AsteroidXtraLargePrototype,
+        &AsteroidLargePrototype, &AsteroidMediumPrototype, &AsteroidSmallPrototype,
+    };
+    for (const ObjectStruct* Prototype : Prototypes) BuildRotatedImage(Prototype);
+}
+
+void Initialize() {
+    SetDefaultOptions();
+    ReadIniFile();
+    ReadCfgFile();
+    if (EnableLogFile != 0) {
+        LogFile = std::fopen(LogFileName, "w");
+        if (LogFile == nullptr) {
+            char Text[300];
+            std::snprintf(Text, sizeof Text, "Unable to open file '%s'", LogFileName);
+            EnableLogFile = 0;
+            MessageDisplayRoutine(SEV_ERROR, Text);
+        }
+    }
+    WriteCfgFile();
+    WriteIniFile();
+    FillSinCosTables();
+    BuildAllRotatedImages();
+    FreeList = nullptr;
+    ObjectList = nullptr;
+    PlayerWins = EnemyWins = Ties = 0;
+    // A logged run keeps the fixed seed, so it repeats exactly.
+    if (EnableLogFile == 0) SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+}
+
+void PlaceDisplays(const Rect& Client) {
+    TimeDisplayY = Client.yTop - 20;
+    PlayerWinsDisplayX = Client.xLeft + 10;
+    EnemyWinsDisplayX = (Client.xRight - Client.xLeft) / 2 - 30;
+    TiesDisplayX = Client.xRight - 80;
+}
+
+void RepositionDisplays() { PlaceDisplays(QueryWindowRect(MainClientWindow)); }
+
+int WantToChange() {
+    char Text[CFG_FILE_NAME_SIZE + 64];
+    std::snprintf(Text, sizeof Text, "File '%s' was modified, do you want to save it?", CfgFileName);
+    return MessageDisplayRoutine(SEV_NOTE, Text);
+}
+
+int TyrvaneMain() {
+    Initialize();
+    if (PlatformInitialize() == 0) return 1;
+    if (CreateMainWindow(MainTitle, MainWindowFunction, &MainFrameWindow, &MainClientWindow) == 0) return 1;
+    MainPresentationSpace = CanvasForWindow(MainClientWindow);
+    WindowForMessages = MainClientWindow;
+    CanvasSetLineWidth(MainPresentationSpace, 1);
+    InitializeHelp();
+    ShowMainWindow(Maximize);
+    RepositionDisplays();
+    DoNextCycle = EventSemCreate();
+    InitializeSounds();
+    GameThreadId = StartThread(GameThread, 0, GAME_THREAD_STACK_BYTES);
+    RunMessageLoop();
+    // The game thread must stop drawing before the window goes.
+    StopThread(GameThreadId, DoNextCycle);
+    FinalizeSounds();
+    DestroyMainWindow();
+    if (LogFile != nullptr) std::fflush(LogFile);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Main window procedure
+
+static void WithGameSuspended(void (*Steps)(WindowId, int), WindowId Handle, int Id) {
+    SuspendThread(GameThreadId);
+    Steps(Handle, Id);
+    ResumeThread(GameThreadId);
+}
+
+static void AskToSave() {
+    if (CfgChanged != 0 && WantToChange() == MBID_OK) WriteCfgFile();
+}
+
+static void OpenCommand(WindowId, int) {
+    AskToSave();
+    GetCfgFileName(1);
+    ReadCfgFile();
+    RepositionDisplays();
+    ForceNewGame = 1;
+}
+
+static void NewCommand(WindowId, int) {
+    GetCfgFileName(1);
+    ForceNewGame = 1;
+}
+
+static void SaveCommand(WindowId, int) { WriteCfgFile(); }
+
+static void SaveAsCommand(WindowId, int) {
+    GetCfgFileName(0);
+    WriteCfgFile();
+}
+
+static void NewGameCommand(WindowId, int) { ForceNewGame = 1; }
+
+static void ExitSteps(WindowId, int) {
+    AskToSave();
+    WriteIniFile();
+}
+
+static void ExitCommand(WindowId Handle, int Id) {
+    WithGameSuspended(ExitSteps, Handle, Id);
+    PostWindowMessage(Handle, WM_QUIT, 0, 0);
+}
+
+// The option dialogs are not part of this version; the command keeps its
+// frame and its display update.
+static void OptionsCommand(WindowId, int) { RepositionDisplays(); }
+
+static void DefaultsCommand(WindowId, int) { SetDefaultOptions(); }
+
+static void RevertCommand(WindowId, int) { ReadCfgFile(); }
+
+static void HelpCommand(WindowId Handle, int Id) {
+    DoMenuHelp(Handle, WM_COMMAND, static_cast<std::uint32_t>(Id), 0);
+}
+
+enum Framing { SUSPENDED, RUNNING };
+
+struct MenuCommand {
+    int FirstId;
+    int LastId;
+    Framing Frame;
+    void (*Steps)(WindowId, int);
+};
+
+static const MenuCommand MenuCommands[] = {
+    {101, 101, SUSPENDED, OpenCommand},
+    {102, 102, SUSPENDED, NewCommand},
+    {103, 103, RUNNING, SaveCommand},       // only reads parameters
+    {104, 104, SUSPENDED, SaveAsCommand},
+    {105, 105, RUNNING, NewGameCommand},
+    {106, 106, RUNNING, ExitCommand},       // suspends around its own steps
+    {202, 209, SUSPENDED, OptionsCommand},
+    {250, 250, SUSPENDED, DefaultsCommand},
+    {251, 251, SUSPENDED, RevertCommand},
+    {500, 504, SUSPENDED, HelpCommand},
+};
+
+static int DoCommand(WindowId Handle, int Id) {
+    for (const MenuCommand& Command : MenuCommands) {
+        if (Id < Command.FirstId || Id > Command.LastId) continue;
+        if (Command.Frame == SUSPENDED) WithGameSuspended(Command.Steps, Handle, Id);
+        else Command.Steps(Handle, Id);
+        return 1;
+    }
+    return 0;
+}
+
+static bool KeyMatches(std::uint16_t Code, int KeyCode) {
+    return Code == KeyCode || (KeyCode < 256 && (Code & 0xff) == KeyCode);
+}
+
+static void HandleKey(std::uint32_t Parm1, std::uint32_t Parm2) {
+    ObjectStruct* Ship = PlayerShip;
+    if (Ship == nullptr || Ship->Kind != SHIP) return;
+    const auto Code = static_cast<std::uint16_t>(Parm2 & 0xffff);
+    const int Down = (Parm1 & 0xffff & KC_KEYUP) != 0 ? 0 : 1;
+    if (KeyMatches(Code, KeyCodeFire)) Ship->Fire = Down;
+    // One key may fire and do one of these, but never two of them.
+    static const struct {
+        const int* KeyCode;
+        Relaxed<int> ObjectStruct::*Control;
+    } Controls[] = {
+        {&KeyCodeRotateCCW, &ObjectStruct::RotateCCW},
+        {&KeyCodeRotateCW, &ObjectStruct::RotateCW},
+        {&KeyCodeShield, &ObjectStruct::Shield},
+        {&KeyCodeThrust, &ObjectStruct::Thrust},
+    };
+    for (const auto& Row : Controls) {
+        if (KeyMatches(Code, *Row.KeyCode)) {
+            Ship->*Row.Control = Down;
+            break;
+        }
+    }
+}
+
+static bool SameRect(const Rect& A, const Rect& B) {
+    return A.xLeft == B.xLeft && A.yBottom == B.yBottom && A.xRight == B.xRight && A.yTop == B.yTop;
+}
+
+std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2) {
+    static int OldTime = 0;
+    switch (Mess) {
+    case WM_CREATE:
+        MessageDisplay = MessageDisplayRoutine;
+        StartTimer(Handle, CYCLE_TIMER_ID, CYCLE_TIMER_MS);
+        return 0;
+    case WM_TIMER: {
+        const int Now = ClockMilliseconds();
+        if (EnableLogFile != 0 && LogFile != nullptr)
+            std::fprintf(LogFile, "time = %d, cycle = %d\n", Now - OldTime, Cycle.Load());
+        OldTime = Now;
+        EventSemPost(DoNextCycle);
+        return 0;
+    }
+    case WM_PAINT: {
+        const Rect Client = QueryWindowRect(Handle);
+        if (!SameRect(Client, Screen.Load())) {
+            Screen.Store(Client);
+            RepositionDisplays();
+            ForceNewGame = 1;
+        }
+        CanvasFillRect(MainPresentationSpace, Screen.Load(), CLR_BLACK);
+        return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
+    }
+    case WM_CHAR:
+        HandleKey(Parm1, Parm2);
+        return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
+    case WM_COMMAND:
+        if (DoCommand(Handle, static_cast<int>(Parm1 & 0xffff)) != 0) return 0;
+        return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
+    case WM_ERASEBACKGROUND:
+    case WM_MOUSEMOVE:
+        return 1;
+    case WM_CLOSE:
+        // Closing the frame ends the program the way Exit does: the save
+        // question and the settings file first, then the sound code closes
+        // the device and the default processing quits.
+        WithGameSuspended(ExitSteps, Handle, 0);
+        return ProcessMessagesForSound(Handle, Mess, Parm1, Parm2);
+    case WM_ACTIVATE:
+    case MM_MCINOTIFY:
+    case MM_MCIPASSDEVICE:
+    case MM_MCIPLAYLISTMESSAGE:
+        return ProcessMessagesForSound(Handle, Mess, Parm1, Parm2);
+    case WM_TERMINATE:
+        // Asked to end from outside: keep the settings, ask nothing.
+        WriteIniFile();
+        PostWindowMessage(Handle, WM_QUIT, 0, 0);
+        return 0;
+    default:
+        return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Game thread
+
+void ShowNumber(const char* Title, int Number, int X, int Y, int Color) {
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%s%d", Title, Number);
+    CanvasSetColor(MainPresentationSpace, Color);
+    CanvasCharString(MainPresentationSpace, Point{X, Y}, Text);
+}
+
+static ObjectStruct* PlaceShip(const ObjectStruct* Prototype, int Side, int Cx, int Cy, int FuelC,
+                               int Shells, int ShieldCapacity) {
+    ObjectStruct* Ship = NewObject(Prototype);
+    Ship->Next = ObjectList;
+    ObjectList = Ship;
+    const int Rx = Random(), Ry = Random(), Ra = Random();
+    Ship->Position = Vector{static_cast<float>(Cx + Side * (Rx % 100 + 200)),
+                            static_cast<float>(Cy + Ry % 200 - 100)};
+    Ship->Velocity = Vector{0.0f, 0.0f};
+    Ship->Angle = Ra % 360;
+    Ship->Fuel = FuelC;
+    Ship->Shells = Shells;
+    Ship->ShieldCapacity = ShieldCapacity;
+    Ship->OrbitAchieved = 0;
+    return Ship;
+}
+
+void InitializeForGame() {
+    CanvasFillRect(MainPresentationSpace, Screen.Load(), CLR_BLACK);
+    InitializeSoundsForGame();
+    ObjectList = nullptr;
+    const Rect Field = Screen.Load();
+    const int Cx = (Field.xRight + Field.xLeft) / 2;
+    const int Cy = (Field.yTop + Field.yBottom) / 2;
+    Sun = nullptr;
+    if (EnableSun != 0) {
+        Sun = NewObject(&SunPrototype);
+        Sun->Position = Vector{static_cast<float>(Cx), static_cast<float>(Cy)};
+        ObjectList = Sun;
+    }
+    PlayerShip = EnablePlayer != 0
+                     ? PlaceShip(&PlayerShipPrototype, 1, Cx, Cy, PlayerFuelC, PlayerShells, PlayerShieldCapacity)
+                     : nullptr;
+    EnemyShip = EnableEnemy != 0
+                    ? PlaceShip(&EnemyShipPrototype, -1, Cx, Cy, EnemyFuelC, EnemyShells, EnemyShieldCapacity)
+                    : nullptr;
+    AsteroidGenerationCycle = AsteroidGenerationStartC;
+}
+
+static bool Destroyed(const ObjectStruct* Ship) { return Ship != nullptr && Ship->Kind != SHIP; }
+
+static void ShowScore(int Color) {
+    ShowNumber("You = ", PlayerWins, PlayerWinsDisplayX, PlayerWinsDisplayY, Color);
+    ShowNumber("Enemy = ", EnemyWins, EnemyWinsDisplayX, EnemyWinsDisplayY, Color);
+    ShowNumber("Ties = ", Ties, TiesDisplayX, TiesDisplayY, Color);
+}
+
+int CheckForEndOfGame() {
+    ObjectStruct* Player = PlayerShip;
+    const bool PlayerDestroyed = Destroyed(Player);
+    const bool EnemyDestroyed = Destroyed(EnemyShip);
+    if (ForceNewGame != 0) {
+        EndGameStarted = 1;
+        EndGameTimer = Cycle;
+    }
+    if (EndGameStarted != 0) {
+        if (Cycle < EndGameTimer) return 0;
+        EndGameStarted = 0;
+        if (ObjectList != nullptr) {
+            ObjectStruct* Last = ObjectList;
+            while (Last->Next != nullptr) Last = Last->Next;
+            Last->Next = FreeList;
+            FreeList = ObjectList;
+            ObjectList = nullptr;
+        }
+        if (KeepScore != 0 && ForceNewGame == 0) {
+            ShowScore(CLR_BLACK);
+            if (PlayerDestroyed && !EnemyDestroyed) ++EnemyWins;
+            else if (EnemyDestroyed && !PlayerDestroyed) ++PlayerWins;
+            else ++Ties;
+        }
+        ForceNewGame = 0;
+        PlayerShip = nullptr;
+        return 1;
+    }
+    const bool OutOfShells = Player != nullptr && EnemyShip != nullptr && Player->Shells == 0 && EnemyShip->Shells == 0;
+    if (PlayerDestroyed || EnemyDestroyed || OutOfShells) {
+        EndGameStarted = 1;
+        EndGameTimer = Cycle + EndGameTimerAmountC;
+    }
+    return 0;
+}
+
+int RunOneCycle(int TimerOverflow) {
+    if (DisplayTime != 0)
+        ShowNumber("Time = ", (Cycle - 1) / CYCLES_PER_SECOND_INT, TimeDisplayX, TimeDisplayY, CLR_BLACK);
+    if (CheckForEndOfGame() != 0) return 1;
+    if (DisplayTime != 0)
+        ShowNumber("Time = ", Cycle / CYCLES_PER_SECOND_INT, TimeDisplayX, TimeDisplayY,
+                   TimerOverflow != 0 ? CLR_RED : CLR_WHITE);
+    if (KeepScore != 0 && ForceNewGame == 0) ShowScore(CLR_WHITE);
+    ObjectStruct* Player = PlayerShip;
+    if (EnemyShip != nullptr) EnemyShipActions(EnemyShip, Player);
+    if (Player != nullptr && EnableAutoPlay != 0) EnemyShipActions(Player, EnemyShip);
+    MoveAndDisplayObjects();
+    if (Player != nullptr) FireShells(Player);
+    if (EnemyShip != nullptr) FireShells(EnemyShip);
+    CheckForCollisions();
+    FinishExplosions();
+    if (EnableAsteroids != 0) GenerateAsteroids();
+    SoundCheck();
+    return 0;
+}
+
+void GameThread(std::uint32_t) {
+    for (;;) {
+        InitializeForGame();
+        if (EnableLogFile != 0 && LogFile != nullptr) std::fprintf(LogFile, "\nNew Game\n");
+        int TimerOverflow = 0;
+        Cycle = 0;
+        while (RunOneCycle(TimerOverflow) == 0) {
+            ThreadEnterSafePoint();
+            EventSemWait(DoNextCycle);
+            TimerOverflow = EventSemReset(DoNextCycle) > 1 ? 1 : 0;
+            if (ThreadLeaveSafePoint() == 0) return;
+            Cycle = Cycle + 1;
+        }
+    }
+}

@@ -1,0 +1,26 @@
+// world: the simulation of one game cycle on the game thread: the rotated
+// outlines, drawing and erasing, motion under gravity and thrust, the screen
+// edges, shells, asteroids, collisions and explosions.
+//
+// Everything on the screen is erased by drawing it again in black before it
+// changes and drawn anew afterwards; the field is never cleared during a game.
+#pragma once
+
+#include "globals.h"
+
+// Fills elements 1 to 359 of the object's image table from element 0.
+void BuildRotatedImage(const ObjectStruct* Object);
+
+void DrawObject(const ObjectStruct* Object, int Erase);
+void DrawShield(const ObjectStruct* Ship, int Erase);
+
+void MoveAndDisplayObjects();
+void MoveAndRotateObject(ObjectStruct* Object);
+
+void FireShells(ObjectStruct* Ship);
+void GenerateAsteroids();
+
+void CheckForCollisions();
+// Returns 1 when Object became an explosion, 0 when it broke up.
+int ExplodeObject(ObjectStruct* Object, ObjectStruct* Hit, int Animate);
+void FinishExplosions();

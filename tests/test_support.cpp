@@ -1,0 +1,70 @@
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+#include "options.h"
+#include "tyrvane.h"
+#include "utils.h"
+
+std::vector<RecordedBox> RecordedBoxes;
+int BoxAnswer = MBID_OK;
+
+void ResetWorld(int Width, int Height) {
+    SetDefaultOptions();
+    FillSinCosTables();
+    BuildAllRotatedImages();
+    ObjectList = nullptr;
+    FreeList = nullptr;
+    Sun = nullptr;
+    PlayerShip = nullptr;
+    EnemyShip = nullptr;
+    PlayerWins = EnemyWins = Ties = 0;
+    EndGameStarted = 0;
+    EndGameTimer = 0;
+    ForceNewGame = 0;
+    Cycle = 0;
+    SeedRandom(RANDOM_DEFAULT_SEED);
+    if (MainPresentationSpace != 0) CanvasDestroy(MainPresentationSpace);
+    MainPresentationSpace = CanvasCreate(Width, Height);
+    Screen.Store(Rect{0, 0, Width, Height});
+}
+
+void GameTest::SetUp() {
+    char Template[] = "/tmp/tyrvane-test-XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    Directory = Template;
+    OldDirectory = std::filesystem::current_path().string();
+    std::filesystem::current_path(Directory);
+    RecordedBoxes.clear();
+    BoxAnswer = MBID_OK;
+    SetMessageBoxHook([](const char* Title, const char* Text, MessageBoxIcon Icon) {
+        RecordedBoxes.push_back({Title, Text, Icon});
+        return BoxAnswer;
+    });
+    ResetWorld();
+}
+
+void GameTest::TearDown() {
+    SetMessageBoxHook(nullptr);
+    std::filesystem::current_path(OldDirectory);
+    std::error_code Ignored;
+    std::filesystem::remove_all(Directory, Ignored);
+}
+
+int CountPixels(int Color) {
+    const CanvasPixels Pixels = CanvasRead(MainPresentationSpace);
+    int Count = 0;
+    for (int C : Pixels.Colors) Count += C == Color;
+    return Count;
+}
+
+bool CanvasIsBlack() {
+    const CanvasPixels Pixels = CanvasRead(MainPresentationSpace);
+    for (int C : Pixels.Colors)
+        if (C != CLR_BLACK) return false;
+    return true;
+}
