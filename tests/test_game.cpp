@@ -1,0 +1,314 @@
+// The object pool, the tables, the start of a game, the end-of-game rule,
+// the keys and the display positions.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "options.h"
+#include "test_support.h"
+#include "tyrvane.h"
+#include "utils.h"
+
+namespace {
+
+using GameFrameTest = GameTest;
+
+TEST(Tables, SinAndCosUseTheStepOf628Over360) {
+    FillSinCosTables();
+    EXPECT_EQ(Cos[0], 1.0f);
+    EXPECT_EQ(Sin[0], 0.0f);
+    EXPECT_FLOAT_EQ(Sin[90], 0.9999997f);
+    EXPECT_NE(Sin[90], 1.0f);
+    EXPECT_NEAR(Cos[90], 0.00079627f, 1e-8);
+    EXPECT_FLOAT_EQ(Cos[180], -0.9999987f);
+    EXPECT_NEAR(Sin[359], -0.020628f, 1e-6);
+}
+
+TEST_F(GameFrameTest, NewObjectTakesTheHeapWhenFreeListIsEmptyAndReusesOtherwise) {
+    ObjectStruct* Fresh = NewObject(&ShellPrototype);
+    EXPECT_EQ(FreeList, nullptr);
+    // A used record, full of its former life, goes back to the free list.
+    Fresh->Fire = 1;
+    Fresh->Thrust = 1;
+    Fresh->ShieldLastCycle = 1;
+    Fresh->ThrustLastCycle = 1;
+    Fresh->Next = Fresh;
+    Fresh->AuxNext = Fresh;
+    Fresh->Fuel = 77;
+    FreeList = Fresh;
+    Fresh->Next = nullptr;
+    ObjectStruct* Asteroid = NewObject(&AsteroidLargePrototype);
+    EXPECT_EQ(Asteroid, Fresh);
+    EXPECT_EQ(FreeList, nullptr);
+    EXPECT_EQ(Asteroid->Kind, ASTEROID_LARGE);
+    EXPECT_EQ(Asteroid->Images, AsteroidLargeImage);
+    EXPECT_EQ(Asteroid->Fire + Asteroid->Thrust + Asteroid->ShieldLastCycle + Asteroid->ThrustLastCycle, 0);
+    EXPECT_EQ(Asteroid->Fuel, 0);
+    EXPECT_EQ(Asteroid->Next, nullptr);
+    EXPECT_EQ(Asteroid->AuxNext, nullptr);
+}
+
+TEST_F(GameFrameTest, NewObjectDuplicatesALiveObjectWithControlsCleared) {
+    ObjectStruct* Rock = NewObject(&AsteroidMediumPrototype);
+    Rock->Position = {12.5f, -3.0f};
+    Rock->Velocity = {1.0f, 2.0f};
+    Rock->Angle = 123;
+    Rock->RotateCW = 1;
+    Rock->Shield = 1;
+    const ObjectStruct* Copy = NewObject(Rock);
+    EXPECT_EQ(Copy->Kind, ASTEROID_MEDIUM);
+    EXPECT_EQ(Copy->Position.x, 12.5f);
+    EXPECT_EQ(Copy->Velocity.y, 2.0f);
+    EXPECT_EQ(Copy->Angle, 123);
+    EXPECT_EQ(Copy->PrimaryColor, CLR_BLUE);
+    EXPECT_EQ(Copy->RotateCW, 0);
+    EXPECT_EQ(Copy->Shield, 0);
+}
+
+TEST_F(GameFrameTest, AGameStartsWithSunAndShipsAroundTheCentre) {
+    ResetWorld(1000, 700);
+    InitializeForGame();
+    EXPECT_EQ(SizeOfList(ObjectList), 3);
+    ObjectStruct* Player = PlayerShip;
+    ASSERT_EQ(ObjectList, EnemyShip);
+    ASSERT_EQ(EnemyShip->Next, Player);
+    ASSERT_EQ(Player->Next, Sun);
+    EXPECT_EQ(Sun->Position.x, 500.0f);
+    EXPECT_EQ(Sun->Position.y, 350.0f);
+    EXPECT_GE(Player->Position.x, 700.0f);
+    EXPECT_LE(Player->Position.x, 799.0f);
+    EXPECT_GE(EnemyShip->Position.x, 201.0f);
+    EXPECT_LE(EnemyShip->Position.x, 300.0f);
+    for (const ObjectStruct* Ship : {static_cast<const ObjectStruct*>(Player), static_cast<const ObjectStruct*>(EnemyShip)}) {
+        EXPECT_GE(Ship->Position.y, 250.0f);
+        EXPECT_LE(Ship->Position.y, 449.0f);
+        EXPECT_GE(Ship->Angle, 0);
+        EXPECT_LT(Ship->Angle, 360);
+        EXPECT_EQ(Ship->Velocity.x, 0.0f);
+        EXPECT_EQ(Ship->Fuel, PlayerFuelC);
+        EXPECT_EQ(Ship->Shells, 9999);
+        EXPECT_EQ(Ship->ShieldCapacity, 10);
+    }
+    // The draws come in the order x, y, angle, player first.
+    SeedRandom(RANDOM_DEFAULT_SEED);
+    const int Rx = Random(), Ry = Random(), Ra = Random();
+    EXPECT_EQ(Player->Position.x, static_cast<float>(500 + Rx % 100 + 200));
+    EXPECT_EQ(Player->Position.y, static_cast<float>(350 + Ry % 200 - 100));
+    EXPECT_EQ(Player->Angle, Ra % 360);
+    EXPECT_EQ(AsteroidGenerationCycle, AsteroidGenerationStartC);
+}
+
+TEST_F(GameFrameTest, WithoutTheSunTheShipsStillStandAroundTheCentre) {
+    EnableSun = 0;
+    InitializeForGame();
+    EXPECT_EQ(Sun, nullptr);
+    EXPECT_EQ(SizeOfList(ObjectList), 2);
+    EXPECT_GE(PlayerShip->Position.x, 600.0f);
+}
+
+struct EndCase {
+    const char* Name;
+    bool Player, Enemy;                 // enabled
+    bool PlayerHit, EnemyHit;           // destroyed
+    bool NoShells;
+    int KeepScoreOn;
+    int PlayerWon, EnemyWon, Tied;      // the score after the delay
+};
+
+TEST_F(GameFrameTest, EndOfGameOutcomes) {
+    const EndCase Cases[] = {
+        {"player destroyed", true, true, true, false, false, 1, 0, 1, 0},
+        {"enemy destroyed", true, true, false, true, false, 1, 1, 0, 0},
+        {"both destroyed", true, true, true, true, false, 1, 0, 0, 1},
+        {"both out of shells", true, true, false, false, true, 1, 0, 0, 1},
+        {"alone enemy destroyed", false, true, false, true, false, 1, 1, 0, 0},
+        {"no score kept", true, true, true, false, false, 0, 0, 0, 0},
+    };
+    for (const EndCase& Case : Cases) {
+        ResetWorld();
+        KeepScore = Case.KeepScoreOn;
+        EnablePlayer = Case.Player;
+        EnableEnemy = Case.Enemy;
+        InitializeForGame();
+        const int Records = SizeOfList(ObjectList);
+        ObjectStruct* Player = PlayerShip;
+        if (Case.PlayerHit) Player->Kind = EXPLOSION;
+        if (Case.EnemyHit) EnemyShip->Kind = EXPLOSION;
+        if (Case.NoShells) Player->Shells = EnemyShip->Shells = 0;
+        Cycle = 40;
+        EXPECT_EQ(CheckForEndOfGame(), 0) << Case.Name;
+        EXPECT_EQ(EndGameStarted, 1) << Case.Name;
+        Cycle = 40 + EndGameTimerAmountC - 1;
+        EXPECT_EQ(CheckForEndOfGame(), 0) << Case.Name;
+        Cycle = 40 + EndGameTimerAmountC;
+        EXPECT_EQ(CheckForEndOfGame(), 1) << Case.Name;
+        EXPECT_EQ(PlayerWins, Case.PlayerWon) << Case.Name;
+        EXPECT_EQ(EnemyWins, Case.EnemyWon) << Case.Name;
+        EXPECT_EQ(Ties, Case.Tied) << Case.Name;
+        EXPECT_EQ(ObjectList, nullptr);
+        EXPECT_EQ(SizeOfList(FreeList), Records);
+        EXPECT_EQ(PlayerShip, nullptr);
+    }
+}
+
+TEST_F(GameFrameTest, TheStateAtTheEndOfTheDelayCounts) {
+    InitializeForGame();
+    ObjectStruct* Player = PlayerShip;
+    Player->Shells = EnemyShip->Shells = 0;
+    CheckForEndOfGame();
+    EnemyShip->Kind = EXPLOSION;   // destroyed during the delay
+    Cycle = EndGameTimer;
+    EXPECT_EQ(CheckForEndOfGame(), 1);
+    EXPECT_EQ(PlayerWins, 1);
+    EXPECT_EQ(Ties, 0);
+}
+
+TEST_F(GameFrameTest, ForceNewGameEndsAtOnceWithoutScoring) {
+    InitializeForGame();
+    PlayerShip->Kind = EXPLOSION;
+    Cycle = 10;
+    CheckForEndOfGame();           // the delay runs
+    ForceNewGame = 1;
+    Cycle = 11;
+    EXPECT_EQ(CheckForEndOfGame(), 1);
+    EXPECT_EQ(PlayerWins + EnemyWins + Ties, 0);
+    EXPECT_EQ(ForceNewGame, 0);
+}
+
+TEST_F(GameFrameTest, WithBothShipsDisabledOnlyForceNewGameEndsTheGame) {
+    EnablePlayer = EnableEnemy = 0;
+    InitializeForGame();
+    for (Cycle = 0; Cycle < 5000; Cycle = Cycle + 1) ASSERT_EQ(CheckForEndOfGame(), 0);
+    const int FreeBefore = SizeOfList(FreeList);
+    ForceNewGame = 1;
+    EXPECT_EQ(CheckForEndOfGame(), 1);
+    EXPECT_EQ(SizeOfList(FreeList), FreeBefore + 1);   // the sun
+}
+
+struct KeyCase {
+    const char* Name;
+    int Fire, CCW, CW, Shield, Thrust;   // the key codes
+    std::uint16_t Code;                  // the key event
+    int ExpectFire, ExpectCCW, ExpectCW, ExpectShield, ExpectThrust;
+};
+
+TEST_F(GameFrameTest, KeyEventsSetAndClearTheControls) {
+    const KeyCase Cases[] = {
+        {"space with any high byte", 0x4800, 0x4b00, 0x4d00, 0x20, 0x5000, 0x3920, 0, 0, 0, 1, 0},
+        {"up arrow exactly", 0x4800, 0x4b00, 0x4d00, 0x20, 0x5000, 0x4800, 1, 0, 0, 0, 0},
+        {"a code above 255 needs the whole code", 0x4800, 0x4b00, 0x4d00, 0x20, 0x5000, 0x4801, 0, 0, 0, 0, 0},
+        {"fire and thrust on one key", 'f', 0x4b00, 0x4d00, 0x20, 'f', 'f', 1, 0, 0, 0, 1},
+        {"ccw and shield on one key", 0x4800, 's', 0x4d00, 's', 0x5000, 's', 0, 1, 0, 0, 0},
+    };
+    for (const KeyCase& Case : Cases) {
+        InitializeForGame();
+        KeyCodeFire = Case.Fire;
+        KeyCodeRotateCCW = Case.CCW;
+        KeyCodeRotateCW = Case.CW;
+        KeyCodeShield = Case.Shield;
+        KeyCodeThrust = Case.Thrust;
+        ObjectStruct* Ship = PlayerShip;
+        MainWindowFunction(2, WM_CHAR, 0, Case.Code);
+        MainWindowFunction(2, WM_CHAR, 0, Case.Code);   // a repeat
+        EXPECT_EQ(Ship->Fire, Case.ExpectFire) << Case.Name;
+        EXPECT_EQ(Ship->RotateCCW, Case.ExpectCCW) << Case.Name;
+        EXPECT_EQ(Ship->RotateCW, Case.ExpectCW) << Case.Name;
+        EXPECT_EQ(Ship->Shield, Case.ExpectShield) << Case.Name;
+        EXPECT_EQ(Ship->Thrust, Case.ExpectThrust) << Case.Name;
+        MainWindowFunction(2, WM_CHAR, KC_KEYUP, Case.Code);
+        EXPECT_EQ(Ship->Fire + Ship->RotateCCW + Ship->RotateCW + Ship->Shield + Ship->Thrust, 0) << Case.Name;
+        ForceNewGame = 1;
+        CheckForEndOfGame();
+    }
+}
+
+TEST_F(GameFrameTest, KeysChangeNothingWithoutALiveShip) {
+    InitializeForGame();
+    ObjectStruct* Ship = PlayerShip;
+    Ship->Kind = EXPLOSION;
+    MainWindowFunction(2, WM_CHAR, 0, KEY_CODE_UP);
+    EXPECT_EQ(Ship->Fire, 0);
+    PlayerShip = nullptr;
+    MainWindowFunction(2, WM_CHAR, 0, KEY_CODE_UP);   // must not touch anything
+}
+
+TEST(Displays, PlacedForTheClientArea) {
+    PlaceDisplays(Rect{0, 0, 1000, 700});
+    EXPECT_EQ(TimeDisplayX, 10);
+    EXPECT_EQ(TimeDisplayY, 680);
+    EXPECT_EQ(PlayerWinsDisplayX, 10);
+    EXPECT_EQ(PlayerWinsDisplayY, 10);
+    EXPECT_EQ(EnemyWinsDisplayX, 470);
+    EXPECT_EQ(TiesDisplayX, 920);
+    EXPECT_EQ(TiesDisplayY, 10);
+}
+
+TEST(Displays, StartWhereTheyStandBeforeTheFirstPlacement) {
+    EXPECT_EQ(TimeDisplayX, 10);
+    EXPECT_EQ(TimeDisplayY, 10);
+    EXPECT_EQ(PlayerWinsDisplayX, 180);
+    EXPECT_EQ(EnemyWinsDisplayX, 250);
+    EXPECT_EQ(TiesDisplayX, 330);
+}
+
+// Red pixels within the time text's area at the top left.
+int RedInTimeText() {
+    const CanvasPixels Pixels = CanvasRead(MainPresentationSpace);
+    int Count = 0;
+    for (int Y = TimeDisplayY - 4; Y < TimeDisplayY + 20; ++Y)
+        for (int X = 0; X < 150; ++X) Count += Pixels.At(X, Y) == CLR_RED;
+    return Count;
+}
+
+TEST_F(GameFrameTest, AnOverrunTickTurnsTheNextTimeTextRed) {
+    SetDefaults(Jockey);   // time shown, no enemy (red) ship
+    FillSinCosTables();
+    PlaceDisplays(Screen.Load());
+    InitializeForGame();
+    Cycle = 0;
+    RunOneCycle(0);
+    EXPECT_EQ(RedInTimeText(), 0);
+    Cycle = 1;
+    RunOneCycle(1);
+    EXPECT_GT(RedInTimeText(), 0);
+    Cycle = 2;
+    RunOneCycle(0);
+    EXPECT_EQ(RedInTimeText(), 0);
+}
+
+TEST_F(GameFrameTest, ShowNumberDrawsTitleAndSignedDecimal) {
+    const struct {
+        int Number;
+        const char* Text;
+    } Cases[] = {{-5, "T-5"}, {0, "T0"}, {1234, "T1234"}};
+    for (const auto& Case : Cases) {
+        ResetWorld(200, 50);
+        ShowNumber("T", Case.Number, 5, 20, CLR_WHITE);
+        const CanvasPixels Shown = CanvasRead(MainPresentationSpace);
+        const CanvasId Expected = CanvasCreate(200, 50);
+        CanvasSetColor(Expected, CLR_WHITE);
+        CanvasCharString(Expected, Point{5, 20}, Case.Text);
+        EXPECT_EQ(Shown.Colors, CanvasRead(Expected).Colors) << Case.Text;
+        CanvasDestroy(Expected);
+    }
+}
+
+TEST_F(GameFrameTest, PrintObjectListWritesKindNamesOnlyWithTheLog) {
+    InitializeForGame();
+    EnableLogFile = 0;
+    PrintObjectList("never\n");
+    LogFile = std::fopen("objects.log", "w");
+    EnableLogFile = 1;
+    PrintObjectList("objects: ");
+    std::fclose(LogFile);
+    LogFile = nullptr;
+    EnableLogFile = 0;
+    std::ifstream In("objects.log");
+    std::stringstream Text;
+    Text << In.rdbuf();
+    EXPECT_EQ(Text.str(), "objects: ship ship sun \n");
+    EXPECT_EQ(SizeOfList(nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The main window as the client procedure sees it: the menu bar, keys with
+// auto-repeat and focus loss, paint requests versus the per-tick showing,
+// close, and messages posted from other threads.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+#include "tyrvane.h"
+
+namespace {
+
+struct Received {
+    std::uint32_t Mess;
+    std::uint32_t Parm1;
+    std::uint32_t Parm2;
+};
+std::vector<Received> Messages;
+
+MessageResult Recorder(WindowId, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
+    Messages.push_back({Mess, Parm1, Parm2});
+    return 0;
+}
+
+int CountOf(std::uint32_t Mess) {
+    int Count = 0;
+    for (const Received& R : Messages) Count += R.Mess == Mess;
+    return Count;
+}
+
+std::vector<Received> Keys() {
+    std::vector<Received> Result;
+    for (const Received& R : Messages)
+        if (R.Mess == WM_CHAR) Result.push_back(R);
+    return Result;
+}
+
+QMainWindow* Frame() {
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* M = qobject_cast<QMainWindow*>(W)) return M;
+    return nullptr;
+}
+
+void Pump(int Milliseconds) {
+    for (int I = 0; I < Milliseconds / 5; ++I) {
+        ProcessPendingMessages();
+        SleepMilliseconds(5);
+    }
+    ProcessPendingMessages();
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Messages.clear();
+        ASSERT_EQ(CreateMainWindow("Tyrvane", Recorder, &FrameId, &ClientId), 1);
+        ShowMainWindow(0);
+        Pump(50);
+        Client = Frame()->centralWidget();
+    }
+    void TearDown() override { DestroyMainWindow(); }
+
+    void Key(QEvent::Type Type, int Key, const QString& Text, bool Repeat) {
+        QKeyEvent Event(Type, Key, Qt::NoModifier, Text, Repeat);
+        QCoreApplication::sendEvent(Client, &Event);
+    }
+
+    WindowId FrameId = 0, ClientId = 0;
+    QWidget* Client = nullptr;
+};
+
+TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages.front().Mess, WM_CREATE);
+    QMainWindow* Main = Frame();
+    EXPECT_EQ(Main->windowTitle(), "Tyrvane");
+    EXPECT_FALSE(Main->windowIcon().isNull());
+    std::vector<std::string> Shown;
+    for (QAction* Menu : Main->menuBar()->actions()) {
+        Shown.push_back(Menu->text().toStdString());
+        for (QAction* Item : Menu->menu()->actions())
+            Shown.push_back(Item->isSeparator() ? "-" : "  " + Item->text().toStdString());
+    }
+    const std::vector<std::string> Expected = {
+        "&File", "  &Open", "  &New", "  &Save", "  Save &As", "-", "  New &Game", "  &Exit",
+        "&Options", "  &Asteroids", "  &Display", "  &Enemy", "  &General", "  &Keys", "  &Player",
+        "  &Spaceship", "  &Sound", "-", "  &Defaults", "  &Revert",
+        "&Help", "  Help &index", "  &General help", "  &Using help", "-", "  &Product information",
+    };
+    EXPECT_EQ(Shown, Expected);
+}
+
+TEST_F(WindowTest, MenuItemsSendTheirCommandIds) {
+    Messages.clear();
+    QAction* Options = Frame()->menuBar()->actions().at(1);
+    Options->menu()->actions().at(0)->trigger();
+    ASSERT_EQ(CountOf(WM_COMMAND), 1);
+    EXPECT_EQ(Messages.back().Parm1 & 0xffff, 202u);
+}
+
+TEST_F(WindowTest, KeysCarryTheirCharacterCodes) {
+    const struct {
+        int QtKey;
+        const char* Text;
+        std::uint32_t Code;
+    } Cases[] = {
+        {Qt::Key_Up, "", 0x4800},   {Qt::Key_Left, "", 0x4b00}, {Qt::Key_Right, "", 0x4d00},
+        {Qt::Key_Down, "", 0x5000}, {Qt::Key_F1, "", 0x3b00},   {Qt::Key_Space, " ", 0x20},
+        {Qt::Key_A, "a", 'a'},      {Qt::Key_A, "A", 'A'},      {Qt::Key_Escape, "\x1b", 0x1b},
+    };
+    for (const auto& Case : Cases) {
+        Messages.clear();
+        Key(QEvent::KeyPress, Case.QtKey, Case.Text, false);
+        Key(QEvent::KeyRelease, Case.QtKey, Case.Text, false);
+        const auto Seen = Keys();
+        ASSERT_EQ(Seen.size(), 2u) << Case.Code;
+        EXPECT_EQ(Seen[0].Parm2, Case.Code);
+        EXPECT_EQ(Seen[0].Parm1 & KC_KEYUP, 0u);
+        EXPECT_EQ(Seen[1].Parm2, Case.Code);
+        EXPECT_EQ(Seen[1].Parm1 & KC_KEYUP, KC_KEYUP);
+    }
+}
+
+TEST_F(WindowTest, AHeldKeyRepeatsAsKeyDownsAndGoesUpOnce) {
+    Messages.clear();
+    Key(QEvent::KeyPress, Qt::Key_Down, "", false);
+    for (int I = 0; I < 3; ++I) {   // Qt's auto-repeat: release and press pairs
+        Key(QEvent::KeyRelease, Qt::Key_Down, "", true);
+        Key(QEvent::KeyPress, Qt::Key_Down, "", true);
+    }
+    Key(QEvent::KeyRelease, Qt::Key_Down, "", false);
+    const auto Seen = Keys();
+    ASSERT_EQ(Seen.size(), 5u);
+    for (int I = 0; I < 4; ++I) EXPECT_EQ(Seen[static_cast<std::size_t>(I)].Parm1 & KC_KEYUP, 0u);
+    EXPECT_EQ(Seen[4].Parm1 & KC_KEYUP, KC_KEYUP);
+}
+
+TEST_F(WindowTest, LosingTheFocusReleasesEveryHeldKey) {
+    Key(QEvent::KeyPress, Qt::Key_Up, "", false);
+    Key(QEvent::KeyPress, Qt::Key_Space, " ", false);
+    Messages.clear();
+    QFocusEvent Out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(Client, &Out);
+    auto Seen = Keys();
+    ASSERT_EQ(Seen.size(), 2u);
+    std::vector<std::uint32_t> Codes = {Seen[0].Parm2, Seen[1].Parm2};
+    std::sort(Codes.begin(), Codes.end());
+    EXPECT_EQ(Codes, (std::vector<std::uint32_t>{0x20, 0x4800}));
+    for (const Received& R : Seen) EXPECT_EQ(R.Parm1 & KC_KEYUP, KC_KEYUP);
+    Messages.clear();
+    Key(QEvent::KeyRelease, Qt::Key_Up, "", false);   // already up: nothing more
+    EXPECT_TRUE(Keys().empty());
+}
+
+TEST_F(WindowTest, TicksShowTheCanvasWithoutPaintRequestsAndResizingAsksForPaint) {
+    EXPECT_GE(CountOf(WM_PAINT), 1);
+    const int Paints = CountOf(WM_PAINT);
+    StartTimer(ClientId, 1, 30);
+    Pump(200);
+    EXPECT_GE(CountOf(WM_TIMER), 3);
+    EXPECT_EQ(CountOf(WM_PAINT), Paints);
+    Frame()->resize(640, 520);
+    Pump(50);
+    EXPECT_GT(CountOf(WM_PAINT), Paints);
+    const Rect Client = QueryWindowRect(ClientId);
+    EXPECT_EQ(Client.xRight, this->Client->width());
+    EXPECT_EQ(CanvasRead(CanvasForWindow(ClientId)).Width, this->Client->width());
+}
+
+TEST_F(WindowTest, ClosingTheFrameAsksTheProcedureInsteadOfClosing) {
+    Messages.clear();
+    Frame()->close();
+    EXPECT_EQ(CountOf(WM_CLOSE), 1);
+    EXPECT_TRUE(Frame()->isVisible());
+}
+
+TEST_F(WindowTest, MessagesPostedFromAnotherThreadArriveInOrder) {
+    Messages.clear();
+    std::thread Poster([this] {
+        for (std::uint32_t I = 0; I < 100; ++I) PostWindowMessage(FrameId, MM_MCINOTIFY, I, 0);
+    });
+    Poster.join();
+    Pump(20);
+    std::vector<std::uint32_t> Order;
+    for (const Received& R : Messages)
+        if (R.Mess == MM_MCINOTIFY) Order.push_back(R.Parm1);
+    ASSERT_EQ(Order.size(), 100u);
+    for (std::uint32_t I = 0; I < 100; ++I) EXPECT_EQ(Order[I], I);
+}
+
+// With the game's own procedure: a changed client area ends the game unscored.
+TEST(MainWindow, ResizingStartsANewGameLaidOutForTheNewSize) {
+    ResetWorld();
+    WindowId FrameId, ClientId;
+    ASSERT_EQ(CreateMainWindow("Tyrvane", MainWindowFunction, &FrameId, &ClientId), 1);
+    MainClientWindow = ClientId;
+    MainPresentationSpace = CanvasForWindow(ClientId);
+    ShowMainWindow(0);
+    Pump(50);
+    ForceNewGame = 0;
+    Frame()->resize(900, 700);
+    Pump(50);
+    const Rect Client = QueryWindowRect(ClientId);
+    EXPECT_EQ(ForceNewGame, 1);
+    EXPECT_EQ(Screen.Load().xRight, Client.xRight);
+    EXPECT_EQ(Screen.Load().yTop, Client.yTop);
+    EXPECT_EQ(TimeDisplayY, Client.yTop - 20);
+    // A paint without a change of size only clears the field.
+    ForceNewGame = 0;
+    MainWindowFunction(ClientId, WM_PAINT, 0, 0);
+    EXPECT_EQ(ForceNewGame, 0);
+    DestroyMainWindow();
+}
+
+}  // namespace
