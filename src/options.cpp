@@ -1,12 +1,504 @@
-// PLACEHOLDER until the options module lands.
+// The game parameters, the built-in scenarios, the scenario files and the
+// settings file.
 #include "options.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "pmutils.h"
+#include "utils.h"
+
+FileDialogFunction FileDialog = nullptr;
+
+// Fgets yields at most 254 characters of a line per read.
+constexpr int LINE_BUFFER_SIZE = 255;
+// A settings-file scenario name must be shorter than this.
+constexpr std::size_t INI_NAME_LIMIT = 100;
+
+// ---------------------------------------------------------------------------
+// Reports
+
+static void ReportFile(const char* Format, const char* Name) {
+    char Text[CFG_FILE_NAME_SIZE + 64];
+    std::snprintf(Text, sizeof Text, Format, Name);
+    MessageDisplayRoutine(SEV_ERROR, Text);
+}
+
+// ---------------------------------------------------------------------------
+// Built-in scenarios
+
+struct CommonInt {
+    int* Variable;
+    int Value;
+};
+
+static const CommonInt CommonInts[] = {
+    {&AsteroidBreakupDistance, 15}, {&AsteroidBreakupFactor, 3}, {&CautionDistance, 20},
+    {&CollisionDistance, 10},       {&EnableLogFile, 0},         {&EnableSound, 1},
+    {&EnableSun, 1},                {&EnemyShells, 9999},        {&EnemyShieldCapacity, 10},
+    {&KeyCodeFire, 0x4800},         {&KeyCodeRotateCCW, 0x4b00}, {&KeyCodeRotateCW, 0x4d00},
+    {&KeyCodeShield, 0x20},         {&KeyCodeThrust, 0x5000},    {&PlayerShells, 9999},
+    {&PlayerShieldCapacity, 10},    {&ReleaseDistance, 15},      {&ShieldSize, 20},
+    {&WrapScreen, 0},
+};
+
+// The switches that make the scenarios differ, one column per Game.
+struct ScenarioSwitch {
+    int* Variable;
+    int Value[NUM_GAMES];   // Defender, Demo, Jockey, Rocks, SitDuck, Tyrvane
+};
+
+static const ScenarioSwitch ScenarioSwitches[] = {
+    {&DisplayTime, {0, 0, 1, 1, 0, 0}},     {&EnableAsteroids, {1, 1, 0, 1, 1, 1}},
+    {&EnableAutoPlay, {0, 1, 0, 0, 0, 0}},  {&EnableDefense, {1, 1, 0, 0, 0, 1}},
+    {&EnableEnemy, {1, 1, 0, 0, 1, 1}},     {&EnableOffense, {0, 1, 0, 0, 0, 1}},
+    {&EnablePlayer, {1, 1, 1, 1, 1, 1}},    {&KeepScore, {0, 0, 0, 0, 0, 1}},
+};
+
+struct CommonFloat {
+    float* Variable;
+    float Value;
+};
+
+static const CommonFloat CommonFloats[] = {
+    {&Speed, 1.0f},
+    {&AsteroidBreakupVelocityPPS, 60.0f},
+    {&AsteroidGenerationDelayS, 2.5f},
+    {&AsteroidGenerationStartS, 0.8f},
+    {&AsteroidInitialVelocityPPS, 120.0f},
+    {&DefenseTimeThresholdS, 3.0f},
+    {&EndGameTimerAmountS, 2.0f},
+    {&EnemyFuelS, 1000.0f},
+    {&ExplosionLifeS, 0.8f},
+    {&GravityPPSS, 36000.0f},
+    {&MuzzleVelocityPPS, 180.0f},
+    {&OffenseTimeThresholdS, 0.8f},
+    {&PlayerFuelS, 1000.0f},
+    {&ReloadTimeS, 0.3f},
+    {&RotationVelocityDPS, 120.0f},
+    {&ShellLifeS, 4.0f},
+    {&ThrustAccelerationPPSS, 0.6f},
+};
+
 int SetDefaultOptions() { return SetDefaults(Tyrvane); }
-int SetDefaults(Game) { return 1; }
-int RecomputeInternalParameters() { return 1; }
-void BuildExplosionImage(const ObjectStruct*, Image*) {}
-int ReadCfgFile() { return 0; }
-int WriteCfgFile() { return 0; }
-int GetCfgFileName(int) { return 1; }
-void CreateBuiltinConfigFiles() {}
-int ReadIniFile() { return 0; }
-int WriteIniFile() { return 0; }
+
+int SetDefaults(Game G) {
+    if (G < 0 || G >= NUM_GAMES) return 0;
+    for (const CommonInt& Row : CommonInts) *Row.Variable = Row.Value;
+    SoundLevel = 50;
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", GameFile[G]);
+    for (const ScenarioSwitch& Row : ScenarioSwitches) *Row.Variable = Row.Value[G];
+    for (const CommonFloat& Row : CommonFloats) *Row.Variable = Row.Value;
+    RecomputeInternalParameters();
+    BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Per-cycle values
+
+// Beyond the float range the result is an infinity of the right sign.
+static float ToFloat(double Value) {
+    if (Value > static_cast<double>(FLT_MAX)) return HUGE_VALF;
+    if (Value < -static_cast<double>(FLT_MAX)) return -HUGE_VALF;
+    return static_cast<float>(Value);
+}
+
+struct VelocityRule {
+    const float* PerSecond;
+    float* PerCycle;
+};
+
+struct DurationRule {
+    const float* PerSecond;
+    int* PerCycle;
+};
+
+// Velocities and accelerations share one rule: divided by the cycle rate
+// once and multiplied by Speed once. The stored scenarios are tuned to it.
+static const VelocityRule VelocityRules[] = {
+    {&AsteroidBreakupVelocityPPS, &AsteroidBreakupVelocityPPC},
+    {&AsteroidInitialVelocityPPS, &AsteroidInitialVelocityPPC},
+    {&GravityPPSS, &GravityPPCC},
+    {&MuzzleVelocityPPS, &MuzzleVelocityPPC},
+    {&ThrustAccelerationPPSS, &ThrustAccelerationPPCC},
+};
+
+static const DurationRule DurationRules[] = {
+    {&AsteroidGenerationDelayS, &AsteroidGenerationDelayC},
+    {&AsteroidGenerationStartS, &AsteroidGenerationStartC},
+    {&DefenseTimeThresholdS, &DefenseTimeThresholdC},
+    {&EndGameTimerAmountS, &EndGameTimerAmountC},
+    {&EnemyFuelS, &EnemyFuelC},
+    {&ExplosionLifeS, &ExplosionLifeC},
+    {&OffenseTimeThresholdS, &OffenseTimeThresholdC},
+    {&PlayerFuelS, &PlayerFuelC},
+    {&ReloadTimeS, &ReloadTimeC},
+    {&ShellLifeS, &ShellLifeC},
+};
+
+int RecomputeInternalParameters() {
+    const double Rate = static_cast<double>(CYCLES_PER_SECOND);
+    // A non-positive factor would divide by zero or run time backwards.
+    const double Factor = Speed > 0.0f ? static_cast<double>(Speed) : 1.0;
+    for (const VelocityRule& Rule : VelocityRules)
+        *Rule.PerCycle = ToFloat(static_cast<double>(*Rule.PerSecond) / Rate * Factor);
+    for (const DurationRule& Rule : DurationRules)
+        *Rule.PerCycle = TruncateToInt(static_cast<double>(*Rule.PerSecond) * Rate / Factor);
+    RotationVelocityDPC = TruncateToInt(static_cast<double>(RotationVelocityDPS) / Rate * Factor);
+    // The explosion image has one frame per cycle of age, 360 of them.
+    ExplosionLifeC %= NUM_ANGLES;
+    return 1;
+}
+
+void BuildExplosionImage(const ObjectStruct* Prototype, Image* Table) {
+    const Image& Base = *Prototype->Images;
+    int Count = Prototype->PrimaryNumCoords + Prototype->SecondaryNumCoords;
+    if (Count > MAX_OUTLINE_POINTS) Count = MAX_OUTLINE_POINTS;
+    const int Life = ExplosionLifeC < NUM_ANGLES ? ExplosionLifeC : NUM_ANGLES;
+    auto Scale = [](Point P, float Expansion) {
+        return Point{TruncateToInt(static_cast<float>(P.x) * Expansion),
+                     TruncateToInt(static_cast<float>(P.y) * Expansion)};
+    };
+    for (int I = 0; I < Life; ++I) {
+        const float Expansion = 2.0f * static_cast<float>(I) / static_cast<float>(ExplosionLifeC);
+        Table[I].OutlineStart = Scale(Base.OutlineStart, Expansion);
+        for (int J = 0; J < Count; ++J) Table[I].Outline[J] = Scale(Base.Outline[J], Expansion);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scanning values as the C library's "%d", "%g" and "%x" would, without
+// their undefined behaviour on overflow: a decimal beyond the int range
+// saturates, and a hexadecimal keeps its low 32 bits. Each returns false
+// when no number is there, and the variable then keeps its value.
+
+static bool ScanInt(const char* Text, int* Value) {
+    char* End = nullptr;
+    const long long V = std::strtoll(Text, &End, 10);
+    if (End == Text) return false;
+    *Value = V > INT_MAX ? INT_MAX : V < INT_MIN ? INT_MIN : static_cast<int>(V);
+    return true;
+}
+
+static bool ScanFloat(const char* Text, float* Value) {
+    char* End = nullptr;
+    const float V = std::strtof(Text, &End);
+    if (End == Text) return false;
+    *Value = V;
+    return true;
+}
+
+static bool ScanHex(const char* Text, int* Value) {
+    char* End = nullptr;
+    const unsigned long long V = std::strtoull(Text, &End, 16);
+    if (End == Text) return false;
+    *Value = static_cast<int>(static_cast<std::uint32_t>(V));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The scenario file: one row per line, in the order of the file. The same
+// table drives reading and writing.
+
+enum CfgKind { CFG_INT, CFG_FLAG, CFG_FLOAT, CFG_KEY_CODE, CFG_SOUND_LEVEL };
+
+struct CfgRow {
+    const char* Key;
+    CfgKind Kind;
+    void* Variable;   // int, float or std::uint32_t, as Kind says
+};
+
+static const CfgRow CfgTable[] = {
+    {"asteroid breakup distance", CFG_INT, &AsteroidBreakupDistance},
+    {"asteroid breakup factor", CFG_INT, &AsteroidBreakupFactor},
+    {"asteroid breakup velocity", CFG_FLOAT, &AsteroidBreakupVelocityPPS},
+    {"asteroid generation delay", CFG_FLOAT, &AsteroidGenerationDelayS},
+    {"asteroid generation start", CFG_FLOAT, &AsteroidGenerationStartS},
+    {"asteroid initial velocity", CFG_FLOAT, &AsteroidInitialVelocityPPS},
+    {"caution distance", CFG_INT, &CautionDistance},
+    {"collision distance", CFG_INT, &CollisionDistance},
+    {"defense time threshold", CFG_FLOAT, &DefenseTimeThresholdS},
+    {"display time", CFG_FLAG, &DisplayTime},
+    {"enable asteroids", CFG_FLAG, &EnableAsteroids},
+    {"enable auto play", CFG_FLAG, &EnableAutoPlay},
+    {"enable defense", CFG_FLAG, &EnableDefense},
+    {"enable enemy", CFG_FLAG, &EnableEnemy},
+    {"enable offense", CFG_FLAG, &EnableOffense},
+    {"enable player", CFG_FLAG, &EnablePlayer},
+    {"enable sound", CFG_FLAG, &EnableSound},
+    {"enable sun", CFG_FLAG, &EnableSun},
+    {"end game timer amount", CFG_FLOAT, &EndGameTimerAmountS},
+    {"enemy fuel", CFG_FLOAT, &EnemyFuelS},
+    {"enemy shells", CFG_INT, &EnemyShells},
+    {"enemy shield capacity", CFG_INT, &EnemyShieldCapacity},
+    {"explosion life", CFG_FLOAT, &ExplosionLifeS},
+    {"gravity", CFG_FLOAT, &GravityPPSS},
+    {"keep score", CFG_FLAG, &KeepScore},
+    {"key code fire", CFG_KEY_CODE, &KeyCodeFire},
+    {"key code rotate ccw", CFG_KEY_CODE, &KeyCodeRotateCCW},
+    {"key code rotate cw", CFG_KEY_CODE, &KeyCodeRotateCW},
+    {"key code shield", CFG_KEY_CODE, &KeyCodeShield},
+    {"key code thrust", CFG_KEY_CODE, &KeyCodeThrust},
+    {"muzzle velocity", CFG_FLOAT, &MuzzleVelocityPPS},
+    {"offense time threshold", CFG_FLOAT, &OffenseTimeThresholdS},
+    {"player fuel", CFG_FLOAT, &PlayerFuelS},
+    {"player shells", CFG_INT, &PlayerShells},
+    {"player shield capacity", CFG_INT, &PlayerShieldCapacity},
+    {"release distance", CFG_INT, &ReleaseDistance},
+    {"reload time", CFG_FLOAT, &ReloadTimeS},
+    {"rotation velocity", CFG_FLOAT, &RotationVelocityDPS},
+    {"shell life", CFG_FLOAT, &ShellLifeS},
+    {"shield size", CFG_INT, &ShieldSize},
+    {"speed", CFG_FLOAT, &Speed},
+    {"thrust acceleration", CFG_FLOAT, &ThrustAccelerationPPSS},
+    {"sound level", CFG_SOUND_LEVEL, &SoundLevel},
+    {"wrap screen", CFG_FLAG, &WrapScreen},
+};
+
+// A key code in the apostrophe form is one character between two
+// apostrophes; otherwise only "0x" and hexadecimal digits are taken.
+static void ReadKeyCode(const char* Value, int* Code) {
+    if (Value[0] == '\'' && Value[1] != '\0' && Value[2] == '\'') {
+        *Code = static_cast<signed char>(Value[1]);
+    } else if (Value[0] == '0' && Value[1] == 'x') {
+        ScanHex(Value + 2, Code);
+    }
+}
+
+static void ReadCfgValue(const CfgRow& Row, const char* Value) {
+    switch (Row.Kind) {
+    case CFG_INT:
+    case CFG_FLAG:
+        ScanInt(Value, static_cast<int*>(Row.Variable));
+        break;
+    case CFG_FLOAT:
+        ScanFloat(Value, static_cast<float*>(Row.Variable));
+        break;
+    case CFG_KEY_CODE:
+        ReadKeyCode(Value, static_cast<int*>(Row.Variable));
+        break;
+    case CFG_SOUND_LEVEL: {
+        auto* Level = static_cast<std::uint32_t*>(Row.Variable);
+        int Scanned = 0;
+        if (ScanInt(Value, &Scanned)) *Level = static_cast<std::uint32_t>(Scanned);
+        if (*Level > 100) *Level = 100;
+        break;
+    }
+    }
+}
+
+// Returns the formatted line's printf result (negative on a write error).
+static int WriteCfgLine(std::FILE* File, const CfgRow& Row) {
+    switch (Row.Kind) {
+    case CFG_INT:
+    case CFG_FLAG:
+        return std::fprintf(File, "%s=%d\n", Row.Key, *static_cast<const int*>(Row.Variable));
+    case CFG_FLOAT:
+        return std::fprintf(File, "%s=%g\n", Row.Key,
+                            static_cast<double>(*static_cast<const float*>(Row.Variable)));
+    case CFG_KEY_CODE: {
+        const int Code = *static_cast<const int*>(Row.Variable);
+        if (Code >= 0x20 && Code <= 0x7e) return std::fprintf(File, "%s='%c'\n", Row.Key, Code);
+        return std::fprintf(File, "%s=0x%x\n", Row.Key, static_cast<unsigned>(Code));
+    }
+    case CFG_SOUND_LEVEL:
+        return std::fprintf(File, "%s=%d\n", Row.Key,
+                            static_cast<int>(*static_cast<const std::uint32_t*>(Row.Variable)));
+    }
+    return -1;
+}
+
+// Splits a folded line at its first "=" into key and value; false when there is none.
+static bool SplitLine(char* Line, const char** Value) {
+    DownShiftAscii(Line);
+    char* Equals = std::strchr(Line, '=');
+    if (Equals == nullptr) return false;
+    *Equals = '\0';
+    *Value = Equals + 1;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Replacing a file
+
+// Where the new text must go: the file itself, or the file a symbolic link
+// names, so that replacing it keeps the link.
+static std::string ReplacementTarget(const char* Name) {
+    struct stat Info;
+    if (lstat(Name, &Info) == 0 && S_ISLNK(Info.st_mode)) {
+        char* Resolved = realpath(Name, nullptr);
+        if (Resolved != nullptr) {
+            std::string Target = Resolved;
+            std::free(Resolved);
+            return Target;
+        }
+    }
+    return Name;
+}
+
+// Creates a new temporary file beside Target, with the permissions a newly
+// created file gets, or those of the file it will replace.
+static int CreateTemporary(const std::string& Target, std::string* TemporaryName) {
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+        *TemporaryName = Target + "." + std::to_string(getpid()) + "-" + std::to_string(Attempt) + ".tmp";
+        const int Fd = open(TemporaryName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd >= 0) {
+            struct stat Old;
+            if (stat(Target.c_str(), &Old) == 0 && S_ISREG(Old.st_mode)) fchmod(Fd, Old.st_mode & 07777);
+            return Fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+using LineWriter = bool (*)(std::FILE* File);
+
+// Writes the file Name through WriteLines and puts it in place of the old
+// one. Any failure is reported, the temporary file removed and the old file
+// left untouched; returns 1 on success, 0 on failure.
+static int ReplaceFile(const char* Name, LineWriter WriteLines) {
+    const std::string Target = ReplacementTarget(Name);
+    std::string TemporaryName;
+    const int Fd = Name[0] != '\0' ? CreateTemporary(Target, &TemporaryName) : -1;
+    if (Fd < 0) {
+        ReportFile("Unable to open file '%s'", Name);
+        return 0;
+    }
+    std::FILE* File = fdopen(Fd, "w");
+    if (File == nullptr) {
+        close(Fd);
+        unlink(TemporaryName.c_str());
+        ReportFile("Unable to open file '%s'", Name);
+        return 0;
+    }
+    bool Written = WriteLines(File);
+    Written = std::fflush(File) == 0 && Written;
+    Written = fsync(fileno(File)) == 0 && Written;
+    Written = std::fclose(File) == 0 && Written;
+    Written = Written && std::rename(TemporaryName.c_str(), Target.c_str()) == 0;
+    if (!Written) {
+        unlink(TemporaryName.c_str());
+        ReportFile("Unable to write file '%s'", Name);
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Scenario files
+
+int ReadCfgFile() {
+    std::FILE* File = std::fopen(CfgFileName, "r");
+    if (File == nullptr) {
+        ReportFile("Unable to open file '%s'", CfgFileName);
+        return 0;
+    }
+    char Line[LINE_BUFFER_SIZE];
+    while (Fgets(Line, sizeof Line, File) != nullptr) {
+        const char* Value = nullptr;
+        if (!SplitLine(Line, &Value)) continue;
+        for (const CfgRow& Row : CfgTable) {
+            if (std::strcmp(Line, Row.Key) == 0) {
+                ReadCfgValue(Row, Value);
+                break;
+            }
+        }
+    }
+    const bool ReadError = std::ferror(File) != 0;
+    std::fclose(File);
+    RecomputeInternalParameters();
+    BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
+    // A file that broke off (or a directory) is not the scenario on disk.
+    if (ReadError) {
+        ReportFile("Unable to read file '%s'", CfgFileName);
+        return 0;
+    }
+    CfgChanged = 0;
+    return 1;
+}
+
+static bool WriteCfgLines(std::FILE* File) {
+    for (const CfgRow& Row : CfgTable)
+        if (WriteCfgLine(File, Row) < 0) return false;
+    return true;
+}
+
+int WriteCfgFile() {
+    if (ReplaceFile(CfgFileName, WriteCfgLines) == 0) return 0;
+    CfgChanged = 0;
+    return 1;
+}
+
+int GetCfgFileName(int Open) {
+    char* Name = FileDialog != nullptr ? FileDialog("", ".cfg", CfgFileName, Open) : nullptr;
+    if (Name == nullptr) return 1;
+    if (std::strlen(Name) < sizeof CfgFileName)
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Name);
+    else
+        ReportFile("The file name is too long: '%.200s...'", Name);
+    std::free(Name);
+    return 1;
+}
+
+void CreateBuiltinConfigFiles() {
+    for (int G = Defender; G < NUM_GAMES; ++G) {
+        SetDefaults(static_cast<Game>(G));
+        WriteCfgFile();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The settings file
+
+int ReadIniFile() {
+    std::FILE* File = std::fopen(IniFileName, "r");
+    if (File == nullptr) {
+        ReportFile("Unable to open file '%s'", IniFileName);
+        return 0;
+    }
+    Maximize = 0;
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", GameFile[Tyrvane]);
+    char Line[LINE_BUFFER_SIZE];
+    while (Fgets(Line, sizeof Line, File) != nullptr) {
+        const char* Value = nullptr;
+        if (!SplitLine(Line, &Value)) continue;
+        if (std::strcmp(Line, "configuration file") == 0) {
+            if (std::strlen(Value) < INI_NAME_LIMIT)
+                std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Value);
+        } else if (std::strcmp(Line, "enable log file") == 0) {
+            ScanInt(Value, &EnableLogFile);
+        } else if (std::strcmp(Line, "maximize") == 0) {
+            ScanInt(Value, &Maximize);
+        }
+    }
+    const bool ReadError = std::ferror(File) != 0;
+    std::fclose(File);
+    if (ReadError) {
+        ReportFile("Unable to read file '%s'", IniFileName);
+        return 0;
+    }
+    return 1;
+}
+
+static bool WriteIniLines(std::FILE* File) {
+    // Before the main window exists its state is still the one just read.
+    const int Maximized = MainFrameWindow != 0 ? MainWindowMaximized() : Maximize != 0;
+    return std::fprintf(File, "configuration file=%s\n", CfgFileName) >= 0 &&
+           std::fprintf(File, "enable log file=%d\n", EnableLogFile) >= 0 &&
+           std::fprintf(File, "maximize=%d\n", Maximized != 0 ? 1 : 0) >= 0;
+}
+
+int WriteIniFile() { return ReplaceFile(IniFileName, WriteIniLines); }

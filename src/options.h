@@ -6,21 +6,46 @@
 // cycle rate of 33 and the factor Speed by RecomputeInternalParameters.
 // Everything here runs on the main thread, before the game thread exists or
 // while it is suspended.
+//
+// Both files are replaced, never rewritten in place: the new text goes to a
+// temporary file beside the old one, which is renamed over it only once every
+// line has reached the disk. A failed write leaves the old file as it was.
 #pragma once
 
 #include "globals.h"
 
 int SetDefaultOptions();          // the Tyrvane scenario; returns 1
-int SetDefaults(Game G);          // one built-in scenario; returns 1
+int SetDefaults(Game G);          // one built-in scenario; returns 1 (0 for no scenario)
+
+// Derives every per-cycle value from its per-second value and Speed. A Speed
+// of 0 or below (or not a number) is taken as 1 here, so durations never
+// divide by zero; Speed itself keeps the value the user gave it. Durations
+// saturate at the int limits.
 int RecomputeInternalParameters();
 
 // Explosion frames 0 .. ExplosionLifeC - 1: scaled copies of the prototype's image.
 void BuildExplosionImage(const ObjectStruct* Prototype, Image* Table);
 
-int ReadCfgFile();                // 1 when read, 0 when it cannot be opened
-int WriteCfgFile();               // 1 when written, 0 on any failure
+// 1 when read; 0 when the file cannot be opened ("Unable to open file",
+// nothing changes) or reading it fails ("Unable to read file": what was read
+// is kept, CfgChanged is not cleared).
+int ReadCfgFile();
+// 1 when written; 0 when the file cannot be created ("Unable to open file")
+// or a write, the close or the replacement fails ("Unable to write file").
+// CfgChanged is cleared only on success.
+int WriteCfgFile();
 int GetCfgFileName(int Open);     // asks for a file name; returns 1
 void CreateBuiltinConfigFiles();  // the six scenario files, in the current directory
 
-int ReadIniFile();
+// The file dialog GetCfgFileName asks: arguments Directory, Extension,
+// LastFile and Open (non-zero for Open, 0 for Save As). It returns a new
+// heap string (released with free()) or null when the user cancelled. Null
+// until a dialog is installed, which counts as cancelled.
+using FileDialogFunction = char* (*)(const char* Directory, const char* Extension,
+                                     const char* LastFile, int Open);
+extern FileDialogFunction FileDialog;
+
+int ReadIniFile();                // 1 when read, 0 when it cannot be opened or read
+// Same outcomes as WriteCfgFile. Without a main window (at start-up) the
+// "maximize" line carries Maximize as read.
 int WriteIniFile();

@@ -1,0 +1,416 @@
+// Scenario files: the 44 lines, reading them back, the built-in files, the
+// file dialog hook and write failures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "globals.h"
+#include "options.h"
+#include "test_cfg_support.h"
+#include "test_support.h"
+
+namespace {
+
+const char* const TyrvaneDefaults =
+    "asteroid breakup distance=15\n"
+    "asteroid breakup factor=3\n"
+    "asteroid breakup velocity=60\n"
+    "asteroid generation delay=2.5\n"
+    "asteroid generation start=0.8\n"
+    "asteroid initial velocity=120\n"
+    "caution distance=20\n"
+    "collision distance=10\n"
+    "defense time threshold=3\n"
+    "display time=0\n"
+    "enable asteroids=1\n"
+    "enable auto play=0\n"
+    "enable defense=1\n"
+    "enable enemy=1\n"
+    "enable offense=1\n"
+    "enable player=1\n"
+    "enable sound=1\n"
+    "enable sun=1\n"
+    "end game timer amount=2\n"
+    "enemy fuel=1000\n"
+    "enemy shells=9999\n"
+    "enemy shield capacity=10\n"
+    "explosion life=0.8\n"
+    "gravity=36000\n"
+    "keep score=1\n"
+    "key code fire=0x4800\n"
+    "key code rotate ccw=0x4b00\n"
+    "key code rotate cw=0x4d00\n"
+    "key code shield=' '\n"
+    "key code thrust=0x5000\n"
+    "muzzle velocity=180\n"
+    "offense time threshold=0.8\n"
+    "player fuel=1000\n"
+    "player shells=9999\n"
+    "player shield capacity=10\n"
+    "release distance=15\n"
+    "reload time=0.3\n"
+    "rotation velocity=120\n"
+    "shell life=4\n"
+    "shield size=20\n"
+    "speed=1\n"
+    "thrust acceleration=0.6\n"
+    "sound level=50\n"
+    "wrap screen=0\n";
+
+class CfgFileTest : public GameTest {};
+
+// The parameters as the writer sees them, without touching CfgFileName.
+std::string Snapshot() {
+    const std::string Saved = CfgFileName;
+    const int SavedChanged = CfgChanged;
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "snapshot.out");
+    EXPECT_EQ(WriteCfgFile(), 1);
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Saved.c_str());
+    CfgChanged = SavedChanged;
+    return ReadText("snapshot.out");
+}
+
+int ReadFrom(const std::string& Text) {
+    WriteText("in.cfg", Text);
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "in.cfg");
+    return ReadCfgFile();
+}
+
+TEST_F(CfgFileTest, TyrvaneDefaultsAreExactlyTheFortyFourLines) {
+    CfgChanged = 1;
+    ASSERT_EQ(WriteCfgFile(), 1);
+    EXPECT_EQ(ReadText("tyrvane.cfg"), TyrvaneDefaults);
+    EXPECT_EQ(CfgChanged, 0);
+    EXPECT_TRUE(RecordedBoxes.empty());
+    EXPECT_EQ(DirectoryNames(), std::set<std::string>{"tyrvane.cfg"});
+}
+
+TEST_F(CfgFileTest, BuiltinFilesHoldTheirScenarioColumns) {
+    CreateBuiltinConfigFiles();
+    EXPECT_STREQ(CfgFileName, "tyrvane.cfg");
+    EXPECT_EQ(KeepScore, 1) << "the Tyrvane parameters are left current";
+    // Every file is the Tyrvane text with the eight switches of its scenario.
+    const struct {
+        const char* File;
+        std::map<std::string, std::string> Switches;
+    } Cases[] = {
+        {"defender.cfg", {{"display time", "0"}, {"enable asteroids", "1"}, {"enable auto play", "0"},
+                          {"enable defense", "1"}, {"enable enemy", "1"}, {"enable offense", "0"},
+                          {"enable player", "1"}, {"keep score", "0"}}},
+        {"demo.cfg", {{"display time", "0"}, {"enable asteroids", "1"}, {"enable auto play", "1"},
+                      {"enable defense", "1"}, {"enable enemy", "1"}, {"enable offense", "1"},
+                      {"enable player", "1"}, {"keep score", "0"}}},
+        {"jockey.cfg", {{"display time", "1"}, {"enable asteroids", "0"}, {"enable auto play", "0"},
+                        {"enable defense", "0"}, {"enable enemy", "0"}, {"enable offense", "0"},
+                        {"enable player", "1"}, {"keep score", "0"}}},
+        {"rocks.cfg", {{"display time", "1"}, {"enable asteroids", "1"}, {"enable auto play", "0"},
+                       {"enable defense", "0"}, {"enable enemy", "0"}, {"enable offense", "0"},
+                       {"enable player", "1"}, {"keep score", "0"}}},
+        {"sitduck.cfg", {{"display time", "0"}, {"enable asteroids", "1"}, {"enable auto play", "0"},
+                         {"enable defense", "0"}, {"enable enemy", "1"}, {"enable offense", "0"},
+                         {"enable player", "1"}, {"keep score", "0"}}},
+        {"tyrvane.cfg", {{"display time", "0"}, {"enable asteroids", "1"}, {"enable auto play", "0"},
+                         {"enable defense", "1"}, {"enable enemy", "1"}, {"enable offense", "1"},
+                         {"enable player", "1"}, {"keep score", "1"}}},
+    };
+    for (const auto& Case : Cases) {
+        std::string Expected;
+        std::istringstream Lines(TyrvaneDefaults);
+        for (std::string Line; std::getline(Lines, Line);) {
+            const std::string Key = Line.substr(0, Line.find('='));
+            const auto Switch = Case.Switches.find(Key);
+            Expected += Switch != Case.Switches.end() ? Key + "=" + Switch->second : Line;
+            Expected += "\n";
+        }
+        EXPECT_EQ(ReadText(Case.File), Expected) << Case.File;
+    }
+    EXPECT_EQ(DirectoryNames().size(), 6u);
+}
+
+TEST_F(CfgFileTest, OneLineChangesOnlyItsParameter) {
+    ShieldSize = 33;   // reading never resets what the file does not mention
+    CfgChanged = 1;
+    std::string Expected = Snapshot();
+    Expected.replace(Expected.find("speed=1\n"), 8, "speed=2\n");
+    ASSERT_EQ(ReadFrom("speed=2\n"), 1);
+    EXPECT_EQ(Snapshot(), Expected);
+    EXPECT_EQ(ShieldSize, 33);
+    EXPECT_EQ(ShellLifeC, 66) << "per-cycle values are derived again";
+    EXPECT_EQ(CfgChanged, 0);
+    EXPECT_STREQ(CfgFileName, "in.cfg");
+}
+
+TEST_F(CfgFileTest, ReadsValuesAsTheyAreWritten) {
+    const struct {
+        std::string Text;
+        std::function<void()> Check;
+    } Cases[] = {
+        {"Speed=2\n", [] { EXPECT_EQ(Speed, 2.0f); }},
+        {"speed = 2\n", [] { EXPECT_EQ(Speed, 1.0f); }},      // the key has a blank: ignored
+        {"speed =2\n", [] { EXPECT_EQ(Speed, 1.0f); }},
+        {"speed= 2x\n", [] { EXPECT_EQ(Speed, 2.0f); }},      // as "%g" scans it
+        {"speed=2", [] { EXPECT_EQ(Speed, 2.0f); }},        // last line without a line end, whole
+        {"speed=2\nspeed=3\n", [] { EXPECT_EQ(Speed, 3.0f); }},   // the last one wins
+        {"speed=fast\n", [] { EXPECT_EQ(Speed, 1.0f); }},
+        {"unknown=5\nno equals sign\n=\n\nshield size\n", [] { EXPECT_EQ(ShieldSize, 20); }},
+        {"SHIELD SIZE=  25 pixels\n", [] { EXPECT_EQ(ShieldSize, 25); }},
+        {"enemy shells=99999999999\n", [] { EXPECT_EQ(EnemyShells, INT_MAX); }},
+        {"player shells=-99999999999\n", [] { EXPECT_EQ(PlayerShells, INT_MIN); }},
+        {"wrap screen=5\n", [] { EXPECT_EQ(WrapScreen, 5); }},    // taken as it is
+        {"reload time=0.333333\n", [] { EXPECT_EQ(ReloadTimeS, 0.333333f); }},
+        {"gravity=1E3\n", [] { EXPECT_EQ(GravityPPSS, 1000.0f); }},
+        {"key code fire='A'\n", [] { EXPECT_EQ(KeyCodeFire, 'a'); }},
+        {"key code fire=0X4B00\n", [] { EXPECT_EQ(KeyCodeFire, 0x4b00); }},
+        {"key code fire=72\n", [] { EXPECT_EQ(KeyCodeFire, 0x4800); }},
+        {"key code fire=0xzz\n", [] { EXPECT_EQ(KeyCodeFire, 0x4800); }},
+        {"key code fire='''\n", [] { EXPECT_EQ(KeyCodeFire, '\''); }},
+        {"key code fire='ab'\n", [] { EXPECT_EQ(KeyCodeFire, 0x4800); }},
+        // A value of one apostrophe must not borrow characters of a longer
+        // earlier line from the buffer (a last line has no terminator of
+        // its own after the line end).
+        {"key code shield='''\nkey code fire='", [] { EXPECT_EQ(KeyCodeFire, 0x4800); }},
+        {"key code fire='\xe9'\n", [] { EXPECT_EQ(KeyCodeFire, -23); }},
+        {"sound level=150\n", [] { EXPECT_EQ(SoundLevel, 100u); }},
+        {"sound level=-1\n", [] { EXPECT_EQ(SoundLevel, 100u); }},
+        {"sound level=100\n", [] { EXPECT_EQ(SoundLevel, 100u); }},
+        {"sound level=0\n", [] { EXPECT_EQ(SoundLevel, 0u); }},
+        {"sound level=loud\n", [] { EXPECT_EQ(SoundLevel, 50u); }},
+        // A long line comes in pieces of 254 characters, each a line of its own.
+        {std::string(254, 'x') + "speed=2\n", [] { EXPECT_EQ(Speed, 2.0f); }},
+        {std::string(250, 'x') + "=1 speed=2\n", [] { EXPECT_EQ(Speed, 1.0f); }},
+        {"explosion life=12\n", [] {
+             EXPECT_EQ(ExplosionLifeC, 36);
+             EXPECT_NE(ExplosionImage[35].Outline[17].x, 0) << "frames rebuilt for the new life";
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        SetDefaultOptions();
+        ASSERT_EQ(ReadFrom(Case.Text), 1);
+        Case.Check();
+    }
+    EXPECT_TRUE(RecordedBoxes.empty());
+}
+
+TEST_F(CfgFileTest, WrittenValuesReadBack) {
+    const struct {
+        int Code;
+        const char* Line;
+        int ReadsAs;
+    } KeyCodes[] = {
+        {'\'', "key code fire='''\n", '\''},
+        {'A', "key code fire='A'\n", 'a'},
+        {0x7e, "key code fire='~'\n", 0x7e},
+        {0x7f, "key code fire=0x7f\n", 0x7f},
+        {0x1f, "key code fire=0x1f\n", 0x1f},
+        {-23, "key code fire=0xffffffe9\n", -23},
+    };
+    for (const auto& Case : KeyCodes) {
+        SetDefaultOptions();
+        KeyCodeFire = Case.Code;
+        const std::string Text = Snapshot();
+        EXPECT_NE(Text.find(Case.Line), std::string::npos) << Case.Line;
+        KeyCodeFire = 0;
+        ASSERT_EQ(ReadFrom(Text), 1);
+        EXPECT_EQ(KeyCodeFire, Case.ReadsAs) << Case.Line;
+    }
+
+    SetDefaultOptions();
+    ReloadTimeS = 1.0f / 3.0f;
+    GravityPPSS = 1.5e-7f;
+    const std::string Text = Snapshot();
+    EXPECT_NE(Text.find("reload time=0.333333\n"), std::string::npos);
+    EXPECT_NE(Text.find("gravity=1.5e-07\n"), std::string::npos);
+    SetDefaultOptions();
+    ASSERT_EQ(ReadFrom(Text), 1);
+    EXPECT_EQ(ReloadTimeS, 0.333333f);
+    EXPECT_EQ(GravityPPSS, 1.5e-7f);
+}
+
+TEST_F(CfgFileTest, AMissingFileChangesNothing) {
+    Speed = 2.0f;
+    RecomputeInternalParameters();
+    CfgChanged = 1;
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "x");
+    EXPECT_EQ(ReadCfgFile(), 0);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Error");
+    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to open file 'x'");
+    EXPECT_EQ(Speed, 2.0f);
+    EXPECT_EQ(ShellLifeC, 66);
+    EXPECT_EQ(CfgChanged, 1);
+    EXPECT_STREQ(CfgFileName, "x");
+}
+
+TEST_F(CfgFileTest, AFileThatCannotBeReadIsNotASuccess) {
+    ASSERT_EQ(mkdir("dir.cfg", 0755), 0);   // opens, but every read fails
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "dir.cfg");
+    CfgChanged = 1;
+    EXPECT_EQ(ReadCfgFile(), 0);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to read file 'dir.cfg'");
+    EXPECT_EQ(CfgChanged, 1);
+}
+
+// Each failure is reported, returns 0, keeps CfgChanged and the old file,
+// and leaves no temporary file behind.
+TEST_F(CfgFileTest, FailedWritesKeepTheOldFile) {
+    ASSERT_EQ(mkdir("dir", 0755), 0);
+    WriteText("dir/inside", "x");
+    WriteText("tyrvane.cfg", "old scenario\n");
+    const struct {
+        const char* Name;
+        const char* Box;
+        bool LimitFileSize;
+    } Cases[] = {
+        {"missing/x.cfg", "Unable to open file 'missing/x.cfg'", false},
+        {"", "Unable to open file ''", false},
+        {"tyrvane.cfg", "Unable to write file 'tyrvane.cfg'", true},   // the disk fills up
+        {"dir", "Unable to write file 'dir'", false},                  // cannot replace a directory
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        RecordedBoxes.clear();
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Case.Name);
+        CfgChanged = 1;
+        int Result = -1;
+        if (Case.LimitFileSize) {
+            FileSizeLimit Limit(64);
+            Result = WriteCfgFile();
+        } else {
+            Result = WriteCfgFile();
+        }
+        EXPECT_EQ(Result, 0);
+        EXPECT_EQ(CfgChanged, 1);
+        ASSERT_EQ(RecordedBoxes.size(), 1u);
+        EXPECT_EQ(RecordedBoxes[0].Title, "Error");
+        EXPECT_EQ(RecordedBoxes[0].Text, Case.Box);
+        EXPECT_EQ(ReadText("tyrvane.cfg"), "old scenario\n");
+        EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"dir", "tyrvane.cfg"}));
+        EXPECT_EQ(DirectoryNames("dir"), std::set<std::string>{"inside"});
+    }
+}
+
+TEST_F(CfgFileTest, ReplacingKeepsPermissionsAndLinks) {
+    WriteText("real.cfg", "old\n");
+    ASSERT_EQ(chmod("real.cfg", 0640), 0);
+    ASSERT_EQ(symlink("real.cfg", "link.cfg"), 0);
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "link.cfg");
+    ASSERT_EQ(WriteCfgFile(), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink("link.cfg"));
+    EXPECT_EQ(ReadText("real.cfg"), TyrvaneDefaults);
+    struct stat Info;
+    ASSERT_EQ(stat("real.cfg", &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, 0640u);
+    EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"link.cfg", "real.cfg"}));
+
+    // A new file gets the usual permissions of a created file.
+    const mode_t Mask = umask(022);
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "new.cfg");
+    ASSERT_EQ(WriteCfgFile(), 1);
+    umask(Mask);
+    ASSERT_EQ(stat("new.cfg", &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, 0644u);
+}
+
+TEST_F(CfgFileTest, AnyPathFitsTheFileName) {
+    std::string Deep = Directory;
+    while (Deep.size() < 300) {
+        Deep += "/a-rather-long-directory-name";
+        ASSERT_TRUE(std::filesystem::create_directory(Deep));
+    }
+    const std::string Name = Deep + "/scenario.cfg";
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Name.c_str());
+    ASSERT_EQ(WriteCfgFile(), 1);
+    EXPECT_EQ(ReadText(Name), TyrvaneDefaults);
+    EXPECT_EQ(ReadCfgFile(), 1);
+}
+
+char* LastDialogFile = nullptr;
+int LastDialogOpen = -1;
+const char* DialogAnswer = nullptr;
+
+char* AnswerDialog(const char* Directory, const char* Extension, const char* LastFile, int Open) {
+    EXPECT_STREQ(Directory, "");
+    EXPECT_STREQ(Extension, ".cfg");
+    std::free(LastDialogFile);
+    LastDialogFile = strdup(LastFile);
+    LastDialogOpen = Open;
+    return DialogAnswer != nullptr ? strdup(DialogAnswer) : nullptr;
+}
+
+TEST_F(CfgFileTest, GetCfgFileNameTakesTheDialogsAnswer) {
+    FileDialog = nullptr;   // no dialog installed counts as cancelled
+    EXPECT_EQ(GetCfgFileName(1), 1);
+    EXPECT_STREQ(CfgFileName, "tyrvane.cfg");
+
+    FileDialog = AnswerDialog;
+    DialogAnswer = "/home/someone/games/rocks.cfg";
+    EXPECT_EQ(GetCfgFileName(0), 1);
+    EXPECT_STREQ(LastDialogFile, "tyrvane.cfg");
+    EXPECT_EQ(LastDialogOpen, 0);
+    EXPECT_STREQ(CfgFileName, "/home/someone/games/rocks.cfg");
+
+    DialogAnswer = nullptr;   // cancelled
+    EXPECT_EQ(GetCfgFileName(1), 1);
+    EXPECT_EQ(LastDialogOpen, 1);
+    EXPECT_STREQ(CfgFileName, "/home/someone/games/rocks.cfg");
+
+    const std::string TooLong(CFG_FILE_NAME_SIZE, 'a');
+    DialogAnswer = TooLong.c_str();
+    EXPECT_EQ(GetCfgFileName(1), 1);
+    EXPECT_STREQ(CfgFileName, "/home/someone/games/rocks.cfg");
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Error");
+
+    FileDialog = nullptr;
+    DialogAnswer = nullptr;
+    std::free(LastDialogFile);
+    LastDialogFile = nullptr;
+}
+
+int RunScenarioTool() {
+    const int Status = std::system(TYRVANE_BIN_DIR "/tyrvane-scenarios");
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+TEST_F(CfgFileTest, ScenarioToolAddsOnlyMissingFiles) {
+    WriteText("rocks.cfg", "speed=3\n");
+    ASSERT_EQ(RunScenarioTool(), 0);
+    EXPECT_EQ(ReadText("rocks.cfg"), "speed=3\n") << "an edited scenario survives";
+    EXPECT_EQ(ReadText("tyrvane.cfg"), TyrvaneDefaults);
+    EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"defender.cfg", "demo.cfg", "jockey.cfg",
+                                                       "rocks.cfg", "sitduck.cfg", "tyrvane.cfg"}));
+    // A second run changes nothing.
+    WriteText("tyrvane.cfg", "edited\n");
+    ASSERT_EQ(RunScenarioTool(), 0);
+    EXPECT_EQ(ReadText("tyrvane.cfg"), "edited\n");
+    EXPECT_EQ(DirectoryNames().size(), 6u);
+}
+
+TEST_F(CfgFileTest, ScenarioToolFailsVisibly) {
+    // The tool writes its files beside the targets; a directory that cannot
+    // take them must give a failing status, even for root.
+    ASSERT_EQ(mkdir("full", 0755), 0);
+    ASSERT_EQ(chdir("full"), 0);
+    int Status = 0;
+    {
+        FileSizeLimit Limit(64);
+        Status = RunScenarioTool();
+    }
+    EXPECT_NE(Status, 0);
+    EXPECT_TRUE(DirectoryNames().empty());
+    ASSERT_EQ(chdir(".."), 0);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The settings file: which scenario is current, the log switch and the
+// maximised window.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "globals.h"
+#include "options.h"
+#include "test_cfg_support.h"
+#include "test_support.h"
+
+namespace {
+
+class IniFileTest : public GameTest {
+protected:
+    void TearDown() override {
+        Maximize = 0;
+        EnableLogFile = 0;
+        GameTest::TearDown();
+    }
+};
+
+TEST_F(IniFileTest, ReadsTheThreeSettings) {
+    const struct {
+        std::string Text;
+        std::string CfgFile;
+        int LogFile;
+        int Maximized;
+    } Cases[] = {
+        {"configuration file=rocks.cfg\nenable log file=1\nmaximize=1\n", "rocks.cfg", 1, 1},
+        {"configuration file=C:\\GAMES\\ROCKS.CFG\n", "c:\\games\\rocks.cfg", 0, 0},
+        {"configuration file=my scenario.cfg \n", "my scenario.cfg ", 0, 0},   // blanks kept
+        {"enable log file=1\n", "tyrvane.cfg", 1, 0},                         // defaults for the rest
+        {"maximize = 1\nmaximize=\nenable log file=on\n", "tyrvane.cfg", 0, 0},
+        {"configuration file=" + std::string(99, 'a') + "\n", std::string(99, 'a'), 0, 0},
+        {"configuration file=" + std::string(100, 'a') + "\n", "tyrvane.cfg", 0, 0},
+        {"configuration file=jockey.cfg\nconfiguration file=" + std::string(150, 'b') + "\n",
+         "jockey.cfg", 0, 0},
+        {"\nunknown=1\nMAXIMIZE=1", "tyrvane.cfg", 0, 1},   // last line without a line end
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "demo.cfg");
+        Maximize = 1;
+        EnableLogFile = 0;
+        WriteText(IniFileName, Case.Text);
+        ASSERT_EQ(ReadIniFile(), 1);
+        EXPECT_EQ(CfgFileName, Case.CfgFile);
+        EXPECT_EQ(EnableLogFile, Case.LogFile);
+        EXPECT_EQ(Maximize, Case.Maximized);
+    }
+    EXPECT_TRUE(RecordedBoxes.empty());
+}
+
+TEST_F(IniFileTest, AMissingFileChangesNothing) {
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "demo.cfg");
+    Maximize = 1;
+    EXPECT_EQ(ReadIniFile(), 0);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Error");
+    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to open file 'tyrvane.ini'");
+    EXPECT_STREQ(CfgFileName, "demo.cfg");
+    EXPECT_EQ(Maximize, 1);
+}
+
+TEST_F(IniFileTest, ADirectoryIsNotASettingsFile) {
+    ASSERT_EQ(mkdir(IniFileName, 0755), 0);
+    EXPECT_EQ(ReadIniFile(), 0);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to read file 'tyrvane.ini'");
+}
+
+TEST_F(IniFileTest, WithoutAWindowWritesMaximizeAsRead) {
+    ASSERT_EQ(MainFrameWindow, 0u);
+    const struct {
+        int Maximized;
+        const char* Line;
+    } Cases[] = {{0, "maximize=0\n"}, {1, "maximize=1\n"}, {7, "maximize=1\n"}};
+    for (const auto& Case : Cases) {
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "sitduck.cfg");
+        EnableLogFile = 1;
+        Maximize = Case.Maximized;
+        ASSERT_EQ(WriteIniFile(), 1);
+        EXPECT_EQ(ReadText(IniFileName),
+                  std::string("configuration file=sitduck.cfg\nenable log file=1\n") + Case.Line);
+    }
+    // And the next start reads back what was written.
+    Maximize = 0;
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "x");
+    ASSERT_EQ(ReadIniFile(), 1);
+    EXPECT_EQ(Maximize, 1);
+    EXPECT_STREQ(CfgFileName, "sitduck.cfg");
+    EXPECT_EQ(DirectoryNames(), std::set<std::string>{"tyrvane.ini"});
+}
+
+TEST_F(IniFileTest, FailedWritesKeepTheOldFile) {
+    WriteText(IniFileName, "configuration file=rocks.cfg\n");
+    {
+        FileSizeLimit Limit(16);
+        EXPECT_EQ(WriteIniFile(), 0);
+    }
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to write file 'tyrvane.ini'");
+    EXPECT_EQ(ReadText(IniFileName), "configuration file=rocks.cfg\n");
+    EXPECT_EQ(DirectoryNames(), std::set<std::string>{"tyrvane.ini"});
+
+    // A directory in the file's place cannot be replaced.
+    std::filesystem::remove(IniFileName);
+    ASSERT_EQ(mkdir(IniFileName, 0755), 0);
+    WriteText(std::string(IniFileName) + "/inside", "x");
+    RecordedBoxes.clear();
+    EXPECT_EQ(WriteIniFile(), 0);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to write file 'tyrvane.ini'");
+    EXPECT_EQ(DirectoryNames(), std::set<std::string>{"tyrvane.ini"});
+}
+
+}  // namespace
