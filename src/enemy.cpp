@@ -1,7 +1,7 @@
 // The automatic pilot. Every prediction here is a straight-line extrapolation
 // of the present positions and velocities in whole cycles; gravity and shell
-// life are ignored. All arithmetic is single precision, as in the motion code,
-// so that the pilot's guesses match what the simulation then does.
+// life are ignored. All arithmetic is single precision, as in the motion
+// code.
 #include "enemy.h"
 
 #include <climits>
@@ -169,6 +169,8 @@ int ShotNowWouldHit(ObjectStruct* Target, int Threshold, ObjectStruct* Ship) {
     const float PxDelta = Ptx - Psx;
     if (std::fabs(VxDelta) < STEER_PARALLEL_LIMIT) return 0;
     const float TimeX = PxDelta / VxDelta;
+    // Toward +x, a target above the shell's path calls for a left turn;
+    // toward -x the same target lies to the right. Likewise along y.
     if (TimeX > 0.0f) {
         const bool TargetAbove = Pty + TimeX * Vty > Psy + TimeX * Vsy;
         if ((PxDelta >= 0.0f) == TargetAbove)
@@ -206,7 +208,7 @@ void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
 
     // An opponent record that is no longer a ship may already serve another
     // object; it is treated exactly like a missing opponent.
-    ObjectStruct* Enemy = IsLiveShip(Opponent) ? Opponent : nullptr;
+    ObjectStruct* LiveOpponent = IsLiveShip(Opponent) ? Opponent : nullptr;
 
     if (EnableDefense) {
         ObjectStruct* Incoming = FindIncomingObjects(Ship);
@@ -217,15 +219,15 @@ void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
         if (!EnableOffense) {
             if (Incoming != nullptr) {
                 PointAtObject(Incoming, Ship);
-            } else if (Enemy != nullptr) {
-                Enemy->TimeToImpact = 0;
-                PointAtObject(Enemy, Ship);
+            } else if (LiveOpponent != nullptr) {
+                LiveOpponent->TimeToImpact = 0;
+                PointAtObject(LiveOpponent, Ship);
             }
             return;
         }
     }
 
-    if (Enemy != nullptr && EnableOffense) {
-        if (ShotNowWouldHit(Enemy, OffenseTimeThresholdC, Ship)) Ship->Fire = 1;
+    if (LiveOpponent != nullptr && EnableOffense) {
+        if (ShotNowWouldHit(LiveOpponent, OffenseTimeThresholdC, Ship)) Ship->Fire = 1;
     }
 }
