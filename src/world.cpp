@@ -1,12 +1,482 @@
-// PLACEHOLDER until the world module lands.
+// The world of one game cycle: rotated outlines, drawing, motion, shells,
+// asteroids, collisions and explosions. Game thread only.
+//
+// What holds the screen together: an object is erased by drawing its present
+// picture again in black, so every picture must be erased with exactly the
+// position, angle, image table and point counts it was drawn with; every
+// change below is therefore made between an erase and the next draw. The
+// canvas rasterises pixel-exactly, and a ship's outline and flame are one
+// polyline split in two, so erasing both runs as one polyline covers the same
+// pixels whether the flame was shown or not. A shield circle is on the screen
+// exactly while its ship's ShieldLastCycle is set.
+//
+// Angles index tables of 360 entries; every angle this module stores is
+// reduced into 0..359 whatever the turning rate, and every random draw is
+// made in a fixed order, so that a seed replays a game exactly.
 #include "world.h"
-void BuildRotatedImage(const ObjectStruct*) {}
-void DrawObject(const ObjectStruct*, int) {}
-void DrawShield(const ObjectStruct*, int) {}
-void MoveAndDisplayObjects() {}
-void MoveAndRotateObject(ObjectStruct*) {}
-void FireShells(ObjectStruct*) {}
-void GenerateAsteroids() {}
-void CheckForCollisions() {}
-int ExplodeObject(ObjectStruct*, ObjectStruct*, int) { return 1; }
-void FinishExplosions() {}
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "sound.h"
+#include "tyrvane.h"
+#include "utils.h"
+
+namespace {
+
+// Positions far outside the field (or not numbers) still give pixels, and
+// outline offsets can be added to them without overflow.
+constexpr int PIXEL_LIMIT = 1 << 30;
+
+int PixelOf(float Coordinate) { return std::clamp(TruncateToInt(Coordinate), -PIXEL_LIMIT, PIXEL_LIMIT); }
+
+int ClampToInt(std::int64_t Value) {
+    return static_cast<int>(std::clamp<std::int64_t>(Value, INT_MIN, INT_MAX));
+}
+
+Point Offset(Point Base, Point Delta) {
+    return Point{ClampToInt(std::int64_t{Base.x} + Delta.x), ClampToInt(std::int64_t{Base.y} + Delta.y)};
+}
+
+int PointCount(int Count) { return std::clamp(Count, 0, MAX_OUTLINE_POINTS); }
+
+// A proper modulo: any whole number of degrees lands in 0..359.
+int AngleIndex(std::int64_t Angle) {
+    const std::int64_t Index = Angle % NUM_ANGLES;
+    return static_cast<int>(Index < 0 ? Index + NUM_ANGLES : Index);
+}
+
+bool IsBreakable(ObjectKind Kind) {
+    return Kind == ASTEROID_XTRA_LARGE || Kind == ASTEROID_LARGE || Kind == ASTEROID_MEDIUM;
+}
+
+bool ShieldIsUp(const ObjectStruct* Object) {
+    return Object->Kind == SHIP && Object->Shield != 0 && Object->ShieldCapacity > 0;
+}
+
+// Asteroids spin from one draw: 0 to 2 counter-clockwise, 3 to 6 not, 7 to 9
+// clockwise.
+void SetRandomSpin(ObjectStruct* Object) {
+    const int Spin = Random() % 10;
+    Object->RotateCCW = Spin <= 2 ? 1 : 0;
+    Object->RotateCW = Spin >= 7 ? 1 : 0;
+}
+
+void EraseShieldIfShown(ObjectStruct* Ship) {
+    if (Ship->ShieldLastCycle == 0) return;
+    DrawShield(Ship, 1);
+    Ship->ShieldLastCycle = 0;
+}
+
+bool Outside(const Vector& P, const Rect& Field) {
+    return P.x > static_cast<float>(Field.xRight) || P.x < static_cast<float>(Field.xLeft) ||
+           P.y > static_cast<float>(Field.yTop) || P.y < static_cast<float>(Field.yBottom);
+}
+
+void KeepInsideField(ObjectStruct* Object) {
+    const Rect Field = Screen.Load();
+    const float Left = static_cast<float>(Field.xLeft), Right = static_cast<float>(Field.xRight);
+    const float Bottom = static_cast<float>(Field.yBottom), Top = static_cast<float>(Field.yTop);
+    Vector& P = Object->Position;
+    if (WrapScreen != 0) {
+        // The overshoot is dropped: the object reappears on the opposite edge.
+        if (P.x > Right) P.x = Left;
+        else if (P.x < Left) P.x = Right;
+        if (P.y > Top) P.y = Bottom;
+        else if (P.y < Bottom) P.y = Top;
+        return;
+    }
+    switch (Object->Kind.Load()) {
+    case SHIP: {
+        bool Bounced = false;
+        if (P.x > Right || P.x < Left) {
+            Object->Velocity.x = -Object->Velocity.x;
+            Bounced = true;
+        }
+        if (P.y > Top || P.y < Bottom) {
+            Object->Velocity.y = -Object->Velocity.y;
+            Bounced = true;
+        }
+        if (Bounced) PlaySound(BounceSound);
+        break;
+    }
+    case ASTEROID_XTRA_LARGE:
+        // Like every other asteroid that leaves an unwrapped field it goes:
+        // one that stayed would fly on unseen for the rest of the game.
+    case ASTEROID_LARGE:
+    case ASTEROID_MEDIUM:
+    case ASTEROID_SMALL:
+    case SHELL:
+        if (Outside(P, Field)) {
+            // NONE first, so that the asteroid does not break up.
+            Object->Kind = NONE;
+            ExplodeObject(Object, nullptr, 0);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Turn(ObjectStruct* Object) {
+    // In 64 bits: a turning rate near the int limits must not overflow.
+    if (Object->RotateCCW != 0)
+        Object->Angle = AngleIndex(std::int64_t{Object->Angle} + RotationVelocityDPC);
+    else if (Object->RotateCW != 0)
+        Object->Angle = AngleIndex(std::int64_t{Object->Angle} - RotationVelocityDPC + NUM_ANGLES);
+}
+
+// Puts Object at the head of ObjectList.
+void PushFront(ObjectStruct* Object) {
+    Object->Next = ObjectList;
+    ObjectList = Object;
+}
+
+// The break-up of an extra-large, large or medium asteroid into
+// AsteroidBreakupFactor pieces of the next smaller size, fanned out evenly
+// from a random direction.
+void BreakUp(ObjectStruct* Asteroid) {
+    switch (Asteroid->Kind.Load()) {
+    case ASTEROID_XTRA_LARGE:
+        Asteroid->Kind = ASTEROID_LARGE;
+        Asteroid->Images = AsteroidLargeImage;
+        break;
+    case ASTEROID_LARGE:
+        Asteroid->Kind = ASTEROID_MEDIUM;
+        Asteroid->Images = AsteroidMediumImage;
+        break;
+    default:
+        Asteroid->Kind = ASTEROID_SMALL;
+        Asteroid->Images = AsteroidSmallImage;
+        break;
+    }
+    // A factor of 0 or below makes no copies and moves nothing: the asteroid
+    // only shrinks. The step never divides by zero.
+    const int Pieces = std::max(AsteroidBreakupFactor, 0);
+    ObjectStruct* Last = Asteroid;
+    for (int I = 1; I < Pieces; ++I) {
+        ObjectStruct* Copy = NewObject(Asteroid);
+        Copy->Next = Last->Next;
+        Last->Next = Copy;
+        Last = Copy;
+    }
+    const int Step = 360 / std::max(AsteroidBreakupFactor, 1);
+    int Direction = Random() % 360;
+    ObjectStruct* Piece = Asteroid;
+    for (int I = 0; I < Pieces; ++I, Piece = Piece->Next) {
+        const float C = Cos[Direction], S = Sin[Direction];
+        Piece->Position.x += static_cast<float>(AsteroidBreakupDistance) * C;
+        Piece->Position.y += static_cast<float>(AsteroidBreakupDistance) * S;
+        Piece->Velocity.x += AsteroidBreakupVelocityPPC * C;
+        Piece->Velocity.y += AsteroidBreakupVelocityPPC * S;
+        Piece->Angle = Random() % 360;
+        SetRandomSpin(Piece);
+        Direction = (Direction + Step) % 360;
+    }
+}
+
+// One pair of the collision test, with A's shield as noted when its pass
+// began and B's as it is now. A destroyed ship's shield circle goes with it
+// (ExplodeObject erases whatever circle is shown).
+void Collide(ObjectStruct* A, bool AShield, ObjectStruct* B, bool BShield) {
+    int BAnimate = 1;
+    const bool BothShields = AShield && BShield;
+    if (B->Kind == SUN || (A->Kind != SUN && (!AShield || BothShields)))
+        BAnimate = ExplodeObject(A, B, 1) == 0 ? 1 : 0;
+    if (A->Kind == SUN || (B->Kind != SUN && (!BShield || BothShields))) ExplodeObject(B, A, BAnimate);
+    A->ShieldCapacity -= 1;
+    B->ShieldCapacity -= 1;
+}
+
+// Contact: the truncated difference lies strictly within D on both axes.
+// For a whole D this is the same as the untruncated difference lying
+// strictly within D; a difference that is not a number touches nothing.
+bool InContact(const ObjectStruct* A, const ObjectStruct* B, double D) {
+    const double Dx = static_cast<double>(A->Position.x - B->Position.x);
+    const double Dy = static_cast<double>(A->Position.y - B->Position.y);
+    return Dx < D && Dx > -D && Dy < D && Dy > -D;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Rotated images
+
+void BuildRotatedImage(const ObjectStruct* Object) {
+    // The image tables are writable globals; only the record's view of them
+    // is const.
+    Image* Table = const_cast<Image*>(Object->Images);
+    const Image& Base = Table[0];
+    const int Count = PointCount(Object->PrimaryNumCoords + Object->SecondaryNumCoords);
+    // J = -1 stands for OutlineStart, 0 .. Count - 1 for the outline.
+    for (int J = -1; J < Count; ++J) {
+        const Point& P = J < 0 ? Base.OutlineStart : Base.Outline[J];
+        const float X = static_cast<float>(P.x), Y = static_cast<float>(P.y);
+        const float R = std::sqrt(X * X + Y * Y);
+        // A point at the centre stays (0, 0) in every copy.
+        if (!(R > 0.001f)) continue;
+        float Phi = std::acos(X / R);
+        if (Y < 0.0f) Phi = -Phi;
+        for (int Deg = 1; Deg < NUM_ANGLES; ++Deg) {
+            const float Theta = Phi + (static_cast<float>(Deg) / 360.0f) * 6.28f;
+            Point& Q = J < 0 ? Table[Deg].OutlineStart : Table[Deg].Outline[J];
+            Q.x = RoundHalfAwayToInt(static_cast<double>(R * std::cos(Theta)));
+            Q.y = RoundHalfAwayToInt(static_cast<double>(R * std::sin(Theta)));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void DrawObject(const ObjectStruct* Object, int Erase) {
+    const int Primary = PointCount(Object->PrimaryNumCoords);
+    const int Total = PointCount(Primary + PointCount(Object->SecondaryNumCoords));
+    const int Count = Erase != 0 ? Total : Primary;
+    CanvasSetColor(MainPresentationSpace, Erase != 0 ? CLR_BLACK : Object->PrimaryColor);
+
+    const Image& Picture = Object->Images[AngleIndex(Object->Angle)];
+    const Point At = {PixelOf(Object->Position.x), PixelOf(Object->Position.y)};
+    Point Lines[MAX_OUTLINE_POINTS];
+    CanvasMove(MainPresentationSpace, Offset(At, Picture.OutlineStart));
+    for (int I = 0; I < Count; ++I) Lines[I] = Offset(At, Picture.Outline[I]);
+    CanvasPolyLine(MainPresentationSpace, Count, Lines);
+
+    if (Erase != 0 || Total == Primary) return;
+    // The thrust flame shows on even cycles while the engine really fires.
+    if (Object->Kind == SHIP &&
+        (Object->Thrust == 0 || Object->Shield != 0 || Object->Fuel <= 0 || Cycle % 2 != 0))
+        return;
+    CanvasSetColor(MainPresentationSpace, Object->SecondaryColor);
+    for (int I = Primary; I < Total; ++I) Lines[I - Primary] = Offset(At, Picture.Outline[I]);
+    // On from the last primary point: no move.
+    CanvasPolyLine(MainPresentationSpace, Total - Primary, Lines);
+}
+
+void DrawShield(const ObjectStruct* Ship, int Erase) {
+    int Color = CLR_BLACK;
+    if (Erase == 0) Color = Ship->ShieldCapacity < PlayerShieldCapacity / 5 ? CLR_WHITE : CLR_PINK;
+    CanvasSetColor(MainPresentationSpace, Color);
+    CanvasMove(MainPresentationSpace, Point{PixelOf(Ship->Position.x), PixelOf(Ship->Position.y)});
+    CanvasFullArc(MainPresentationSpace, ShieldSize);
+}
+
+// ---------------------------------------------------------------------------
+// Motion
+
+void MoveAndDisplayObjects() {
+    for (ObjectStruct* Object = ObjectList; Object != nullptr; Object = Object->Next) {
+        switch (Object->Kind.Load()) {
+        case SUN:
+            // The sun flickers by showing a random turn each cycle.
+            DrawObject(Object, 1);
+            Object->Angle = Random() % 360;
+            DrawObject(Object, 0);
+            break;
+        case EXPLOSION:
+            DrawObject(Object, 1);
+            Object->Angle = (Object->Angle + 1) % 360;
+            DrawObject(Object, 0);
+            break;
+        case SHELL:
+            MoveAndRotateObject(Object);
+            Object->ShellLife -= 1;
+            if (Object->ShellLife < 0) ExplodeObject(Object, nullptr, 0);
+            break;
+        case SHIP: {
+            const int Shield = Object->Shield;
+            if (Object->ShieldLastCycle != 0 && Shield == 0) PlaySound(ShieldDown);
+            else if (Object->ShieldLastCycle == 0 && Shield != 0 && Object->ShieldCapacity > 0)
+                PlaySound(ShieldUp);
+            if (Object->ShieldLastCycle != 0) DrawShield(Object, 1);
+            MoveAndRotateObject(Object);
+            if (Shield != 0 && Object->ShieldCapacity > 0) {
+                Object->ShieldLastCycle = 1;
+                DrawShield(Object, 0);
+            } else {
+                Object->ShieldLastCycle = 0;
+            }
+            break;
+        }
+        default:
+            MoveAndRotateObject(Object);
+            break;
+        }
+    }
+}
+
+void MoveAndRotateObject(ObjectStruct* Object) {
+    DrawObject(Object, 1);
+    // Gravity, then thrust, then the step: the order shapes the trajectories.
+    if (EnableSun != 0 && Sun != nullptr) {
+        const float Dx = Object->Position.x - Sun->Position.x;
+        const float Dy = Object->Position.y - Sun->Position.y;
+        const float R2 = Dx * Dx + Dy * Dy;
+        if (R2 > 0.0001f) {
+            const float A = GravityPPCC / R2;
+            const float R = std::sqrt(R2);
+            Object->Velocity.x += -(Dx / R) * A;
+            Object->Velocity.y += -(Dy / R) * A;
+        }
+    }
+    if (Object->Thrust != 0 && Object->Fuel > 0 && Object->Shield == 0) {
+        const int Angle = AngleIndex(Object->Angle);
+        Object->Velocity.x += ThrustAccelerationPPCC * Cos[Angle];
+        Object->Velocity.y += ThrustAccelerationPPCC * Sin[Angle];
+        Object->Fuel -= 1;
+        PlaySound(ThrustSound);
+        Object->ThrustLastCycle = 1;
+    } else {
+        Object->ThrustLastCycle = 0;
+    }
+    Object->Position.x += Object->Velocity.x;
+    Object->Position.y += Object->Velocity.y;
+    KeepInsideField(Object);
+    Turn(Object);
+    DrawObject(Object, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Shells and asteroids
+
+void FireShells(ObjectStruct* Ship) {
+    if (Ship->Kind != SHIP) return;
+    if (Ship->ReloadTime > 0) {
+        Ship->ReloadTime -= 1;
+        return;
+    }
+    if (Ship->Fire == 0 || Ship->Shells <= 0 || Ship->Shield != 0) return;
+    const int Angle = AngleIndex(Ship->Angle);
+    const float C = Cos[Angle], S = Sin[Angle];
+    ObjectStruct* Shell = NewObject(&ShellPrototype);
+    Shell->Position.x = Ship->Position.x + static_cast<float>(ReleaseDistance) * C;
+    Shell->Position.y = Ship->Position.y + static_cast<float>(ReleaseDistance) * S;
+    Shell->Velocity.x = Ship->Velocity.x + MuzzleVelocityPPC * C;
+    Shell->Velocity.y = Ship->Velocity.y + MuzzleVelocityPPC * S;
+    Shell->Angle = Angle;
+    Shell->ShellLife = ShellLifeC;
+    PushFront(Shell);
+    Ship->Shells -= 1;
+    Ship->ReloadTime = ReloadTimeC;
+    PlaySound(ShotSound);
+}
+
+void GenerateAsteroids() {
+    if (AsteroidGenerationCycle > Cycle) return;
+    static const ObjectStruct* const BySize[10] = {
+        &AsteroidXtraLargePrototype, &AsteroidXtraLargePrototype, &AsteroidLargePrototype,
+        &AsteroidLargePrototype,     &AsteroidMediumPrototype,    &AsteroidMediumPrototype,
+        &AsteroidSmallPrototype,     &AsteroidSmallPrototype,     &AsteroidSmallPrototype,
+        &AsteroidSmallPrototype,
+    };
+    ObjectStruct* Asteroid = NewObject(BySize[Random() % 10]);
+    const float Speed = static_cast<float>((Random() % 1000) * (AsteroidInitialVelocityPPC * 0.001));
+
+    const Rect Field = Screen.Load();
+    const int Width = Field.xRight - Field.xLeft, Height = Field.yTop - Field.yBottom;
+    const int Edge = Random() % 4;
+    // An edge of no extent has one place only, and costs no draw.
+    const int Along = Edge < 2 ? Height : Width;
+    const int Shift = Along != 0 ? Random() % Along : 0;
+    int Direction = 0;
+    switch (Edge) {
+    case 0:   // left, heading right
+        Asteroid->Position = Vector{static_cast<float>(Field.xLeft), static_cast<float>(Field.yBottom + Shift)};
+        Direction = (Random() % 90 + 315) % 360;
+        break;
+    case 1:   // right, heading left
+        Asteroid->Position = Vector{static_cast<float>(Field.xRight), static_cast<float>(Field.yBottom + Shift)};
+        Direction = Random() % 90 + 135;
+        break;
+    case 2:   // top, heading down
+        Asteroid->Position = Vector{static_cast<float>(Field.xLeft + Shift), static_cast<float>(Field.yTop)};
+        Direction = Random() % 90 + 225;
+        break;
+    default:  // bottom, heading up
+        Asteroid->Position = Vector{static_cast<float>(Field.xLeft + Shift), static_cast<float>(Field.yBottom)};
+        Direction = Random() % 90 + 45;
+        break;
+    }
+    SetRandomSpin(Asteroid);
+    Asteroid->Angle = Random() % 360;
+    Asteroid->Velocity = Vector{Speed * Cos[Direction], Speed * Sin[Direction]};
+    PushFront(Asteroid);
+
+    // In 64 bits and saturated: a delay near the int limits must not
+    // overflow; such an asteroid is simply never due.
+    const int Half = AsteroidGenerationDelayC / 2;
+    const std::int64_t Due = std::int64_t{Cycle} + (std::int64_t{3} * AsteroidGenerationDelayC) / 4 +
+                             (Half != 0 ? Random() % Half : 0);
+    AsteroidGenerationCycle = ClampToInt(Due);
+}
+
+// ---------------------------------------------------------------------------
+// Collisions and explosions
+
+void CheckForCollisions() {
+    for (ObjectStruct* A = ObjectList; A != nullptr; A = A->Next) {
+        if (A->Kind == EXPLOSION) continue;
+        // Noted once: A keeps this shield state, and its present kind, for
+        // its whole pass, even after it has been destroyed in it.
+        const bool AShield = ShieldIsUp(A);
+        for (ObjectStruct* B = A->Next; B != nullptr; B = B->Next) {
+            if (B->Kind == EXPLOSION) continue;
+            const bool BShield = ShieldIsUp(B);
+            const int D = AShield || BShield ? ShieldSize : CollisionDistance;
+            if (InContact(A, B, static_cast<double>(D))) Collide(A, AShield, B, BShield);
+        }
+    }
+}
+
+int ExplodeObject(ObjectStruct* Object, ObjectStruct* Hit, int Animate) {
+    DrawObject(Object, 1);
+    if (IsBreakable(Object->Kind) && (Hit == nullptr || Hit->Kind != SUN)) {
+        BreakUp(Object);
+        PlaySound(ExplosionSound);
+        return 0;
+    }
+    // A shield circle still on the screen goes with the ship: nothing would
+    // erase it once the ship is an explosion. This also covers a ship whose
+    // shield gave out earlier in the same collision pass.
+    EraseShieldIfShown(Object);
+    Object->Kind = EXPLOSION;
+    Object->PrimaryColor = ExplosionPrototype.PrimaryColor;
+    Object->PrimaryNumCoords = ExplosionPrototype.PrimaryNumCoords;
+    Object->SecondaryColor = ExplosionPrototype.SecondaryColor;
+    Object->SecondaryNumCoords = ExplosionPrototype.SecondaryNumCoords;
+    Object->Images = ExplosionImage;
+    Object->ExplosionLife = Animate != 0 ? ExplosionLifeC : 0;
+    Object->Angle = 0;
+    Object->Fire = 0;
+    Object->RotateCCW = 0;
+    Object->RotateCW = 0;
+    Object->Shield = 0;
+    Object->Thrust = 0;
+    Object->ShieldLastCycle = 0;
+    Object->ThrustLastCycle = 0;
+    if (Animate != 0) PlaySound(ExplosionSound);
+    return 1;
+}
+
+void FinishExplosions() {
+    ObjectStruct* LastKept = nullptr;
+    ObjectStruct* Next = nullptr;
+    for (ObjectStruct* Object = ObjectList; Object != nullptr; Object = Next) {
+        Next = Object->Next;
+        if (Object->Kind == EXPLOSION) {
+            Object->ExplosionLife -= 1;
+            if (Object->ExplosionLife <= 0) {
+                if (LastKept != nullptr) LastKept->Next = Next;
+                else ObjectList = Next;
+                Object->Next = FreeList;
+                FreeList = Object;
+                DrawObject(Object, 1);
+                continue;
+            }
+        }
+        LastKept = Object;
+    }
+}
