@@ -1,5 +1,4 @@
-// The real program, started headless in an empty directory with the log
-// enabled, ended by SIGTERM.
+// The real program, started headless in an empty directory, ended by SIGTERM.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,40 +13,61 @@
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& Path) {
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& Path) {
     std::ifstream In(Path);
     std::stringstream Text;
     Text << In.rdbuf();
     return Text.str();
 }
 
-TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
+fs::path MakeRunDirectory(bool WithSounds) {
     char Template[] = "/tmp/tyrvane-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(Template), nullptr);
-    const std::filesystem::path Dir = Template;
+    if (mkdtemp(Template) == nullptr) return {};
+    const fs::path Dir = Template;
     std::ofstream(Dir / "tyrvane.ini") << "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n";
+    if (WithSounds)
+        for (const auto& Entry : fs::directory_iterator(fs::path(TYRVANE_BIN_DIR) / "run"))
+            if (Entry.path().extension() == ".wav") fs::copy_file(Entry.path(), Dir / Entry.path().filename());
+    return Dir;
+}
 
+// Runs the game in Dir for Seconds, sends SIGTERM and returns the wait
+// status, or -1 when it did not end within ten seconds after the signal.
+int RunAndTerminate(const fs::path& Dir, unsigned Seconds) {
     const pid_t Child = fork();
-    ASSERT_GE(Child, 0);
+    if (Child < 0) return -2;
     if (Child == 0) {
-        if (chdir(Template) != 0) _exit(99);
+        if (chdir(Dir.c_str()) != 0) _exit(99);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         execl(TYRVANE_BINARY, "tyrvane", static_cast<char*>(nullptr));
         _exit(98);
     }
-    sleep(2);
+    sleep(Seconds);
     kill(Child, SIGTERM);
-    int Status = 0;
-    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    for (int I = 0; I < 1000; ++I) {
+        int Status = 0;
+        if (waitpid(Child, &Status, WNOHANG) == Child) return Status;
+        usleep(10000);
+    }
+    kill(Child, SIGKILL);
+    waitpid(Child, nullptr, 0);
+    return -1;
+}
+
+TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
+    const fs::path Dir = MakeRunDirectory(true);
+    ASSERT_FALSE(Dir.empty());
+    const int Status = RunAndTerminate(Dir, 2);
+    ASSERT_NE(Status, -1) << "did not end after SIGTERM";
     ASSERT_TRUE(WIFEXITED(Status)) << "ended by a signal";
     EXPECT_EQ(WEXITSTATUS(Status), 0);
 
     const std::string Log = ReadFile(Dir / "tyrvane.log");
     EXPECT_NE(Log.find("\nNew Game\n"), std::string::npos);
-    std::smatch Tick;
     const std::regex TickLine("time = (\\d+), cycle = (\\d+)\n");
-    ASSERT_TRUE(std::regex_search(Log, Tick, TickLine));
     int Ticks = 0, LastCycle = 0;
     for (auto It = std::sregex_iterator(Log.begin(), Log.end(), TickLine); It != std::sregex_iterator(); ++It) {
         ++Ticks;
@@ -60,7 +80,19 @@ TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
     EXPECT_NE(Cfg.find("asteroid breakup distance=15\n"), std::string::npos);
     EXPECT_NE(Cfg.find("wrap screen=0\n"), std::string::npos);
     EXPECT_EQ(ReadFile(Dir / "tyrvane.ini"), "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n");
-    std::filesystem::remove_all(Dir);
+    fs::remove_all(Dir);
+}
+
+TEST(EndToEnd, SigtermEndsItEvenWhileAnErrorBoxWaits) {
+    // Without the wave files start-up shows an error box; nobody answers it.
+    const fs::path Dir = MakeRunDirectory(false);
+    ASSERT_FALSE(Dir.empty());
+    const int Status = RunAndTerminate(Dir, 1);
+    ASSERT_NE(Status, -1) << "did not end after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+    EXPECT_TRUE(fs::exists(Dir / "tyrvane.ini"));
+    fs::remove_all(Dir);
 }
 
 }  // namespace

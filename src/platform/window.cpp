@@ -76,6 +76,14 @@ FrameWindow* Frame = nullptr;
 ClientWidget* Client = nullptr;
 WindowProcedure Procedure = nullptr;
 int TerminatePipe[2] = {-1, -1};
+// Once the quit message is taken every event loop ends, a modal box's too;
+// no loop or box may start again after that.
+bool QuitRequested = false;
+
+void Quit() {
+    QuitRequested = true;
+    QCoreApplication::exit(0);
+}
 
 std::mutex HookLock;
 MessageBoxHook BoxHook;
@@ -128,7 +136,7 @@ protected:
     bool event(QEvent* Event) override {
         if (Event->type() == MessageEventType) {
             const auto* M = static_cast<MessageEvent*>(Event);
-            if (M->Mess == WM_QUIT) QCoreApplication::exit(0);
+            if (M->Mess == WM_QUIT) Quit();
             else Deliver(M->Mess, M->Parm1, M->Parm2);
             return true;
         }
@@ -244,7 +252,7 @@ void InstallTerminationSignals() {
         char Byte;
         [[maybe_unused]] const ssize_t Read = read(TerminatePipe[0], &Byte, 1);
         if (Client != nullptr) Deliver(WM_TERMINATE, 0, 0);
-        else QCoreApplication::exit(0);
+        else Quit();
     });
     struct sigaction Action {};
     Action.sa_handler = OnTerminateSignal;
@@ -257,6 +265,7 @@ void InstallTerminationSignals() {
 bool OnMainThread() { return Application != nullptr && QThread::currentThread() == Application->thread(); }
 
 int ShowBoxNow(WindowId Owner, const QString& Title, const QString& Text, MessageBoxIcon Icon) {
+    if (QuitRequested) return MBID_CANCEL;
     static const QMessageBox::Icon Icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                               QMessageBox::Critical, QMessageBox::NoIcon};
     QMessageBox Box(Icons[Icon], Title, Text, QMessageBox::Ok | QMessageBox::Cancel,
@@ -352,7 +361,7 @@ void StopTimer(WindowId, std::uint32_t Id) {
 }
 
 void RunMessageLoop() {
-    if (Application != nullptr) Application->exec();
+    if (Application != nullptr && !QuitRequested) Application->exec();
 }
 
 void ProcessPendingMessages() {

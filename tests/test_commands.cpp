@@ -1,0 +1,109 @@
+// The menu commands of the main window: what each does with the scenario
+// file, the settings file and the running game.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "options.h"
+#include "test_support.h"
+#include "tyrvane.h"
+
+namespace {
+
+std::string ReadFile(const char* Name) {
+    std::ifstream In(Name);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+
+class CommandTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "defender.cfg");
+    }
+    void Command(int Id) { MainWindowFunction(2, WM_COMMAND, static_cast<std::uint32_t>(Id), 0); }
+};
+
+TEST_F(CommandTest, WantToChangeAsksWithTheFileName) {
+    BoxAnswer = MBID_OK;
+    EXPECT_EQ(WantToChange(), 1);
+    BoxAnswer = MBID_CANCEL;
+    EXPECT_NE(WantToChange(), 1);
+    ASSERT_EQ(RecordedBoxes.size(), 2u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Note");
+    EXPECT_EQ(RecordedBoxes[0].Text, "File 'defender.cfg' was modified, do you want to save it?");
+}
+
+TEST_F(CommandTest, ExitWithChangesSavesOnOkOnlyAndAlwaysWritesTheSettings) {
+    for (int Answer : {MBID_OK, MBID_CANCEL}) {
+        std::filesystem::remove("defender.cfg");
+        std::filesystem::remove("tyrvane.ini");
+        RecordedBoxes.clear();
+        BoxAnswer = Answer;
+        CfgChanged = 1;
+        Command(106);
+        ASSERT_EQ(RecordedBoxes.size(), 1u);
+        EXPECT_EQ(std::filesystem::exists("defender.cfg"), Answer == MBID_OK);
+        EXPECT_NE(ReadFile("tyrvane.ini").find("configuration file=defender.cfg\n"), std::string::npos);
+    }
+}
+
+TEST_F(CommandTest, ExitWithoutChangesAsksNothing) {
+    CfgChanged = 0;
+    Command(106);
+    EXPECT_TRUE(RecordedBoxes.empty());
+    EXPECT_TRUE(std::filesystem::exists("tyrvane.ini"));
+    EXPECT_FALSE(std::filesystem::exists("defender.cfg"));
+}
+
+TEST_F(CommandTest, ClosingTheWindowDoesWhatExitDoes) {
+    CfgChanged = 1;
+    BoxAnswer = MBID_OK;
+    MainWindowFunction(2, WM_CLOSE, 0, 0);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists("defender.cfg"));
+    EXPECT_TRUE(std::filesystem::exists("tyrvane.ini"));
+}
+
+TEST_F(CommandTest, TerminationWritesTheSettingsWithoutAsking) {
+    CfgChanged = 1;
+    MainWindowFunction(2, WM_TERMINATE, 0, 0);
+    EXPECT_TRUE(RecordedBoxes.empty());
+    EXPECT_TRUE(std::filesystem::exists("tyrvane.ini"));
+    EXPECT_FALSE(std::filesystem::exists("defender.cfg"));
+}
+
+TEST_F(CommandTest, NewGameForcesANewGameAndSaveWritesTheScenario) {
+    ForceNewGame = 0;
+    Command(105);
+    EXPECT_EQ(ForceNewGame, 1);
+    CfgChanged = 1;
+    Command(103);
+    EXPECT_TRUE(std::filesystem::exists("defender.cfg"));
+    EXPECT_EQ(CfgChanged, 0);
+}
+
+TEST_F(CommandTest, DefaultsAndRevert) {
+    std::ofstream("defender.cfg") << "speed=2\n";
+    Command(251);   // Revert reads the current file over the current values
+    EXPECT_EQ(Speed, 2.0f);
+    EXPECT_EQ(CfgChanged, 0);
+    ForceNewGame = 0;
+    CfgChanged = 1;
+    Command(250);   // Defaults: the Tyrvane values and name, no new game
+    EXPECT_EQ(Speed, 1.0f);
+    EXPECT_STREQ(CfgFileName, "tyrvane.cfg");
+    EXPECT_EQ(ForceNewGame, 0);
+    EXPECT_EQ(CfgChanged, 1);
+}
+
+TEST_F(CommandTest, OtherCommandsGoToTheDefaultProcedure) {
+    EXPECT_EQ(MainWindowFunction(2, WM_COMMAND, 999, 0), 0u);
+    EXPECT_EQ(MainWindowFunction(2, WM_MOUSEMOVE, 0, 0), 1u);
+    EXPECT_EQ(MainWindowFunction(2, WM_ERASEBACKGROUND, 0, 0), 1u);
+}
+
+}  // namespace
