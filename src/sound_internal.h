@@ -1,0 +1,75 @@
+// sound_internal: what the two halves of the sound subsystem share with each
+// other and with its tests.
+//
+// sounddevice.cpp loads the wave files and owns the device (its lock, the
+// playlist, the idle flag and the notifications); sound.cpp is the request
+// queue that feeds the device one sound at a time. Everything here except
+// PlaylistDone and the device id is guarded by SoundMutex.
+#pragma once
+
+#include <cstdint>
+
+#include "globals.h"
+#include "platform/wavedevice.h"
+#include "platform/wavefile.h"
+#include "sound.h"
+
+// One loaded sound; the buffers belong to the table for the whole run.
+struct Sound {
+    const char* FileName;
+    WaveFile* FileHandle;          // only while the file is being read
+    std::uint32_t SamplesPerSec;
+    std::uint32_t BitsPerSample;
+    std::uint32_t Channels;
+    unsigned char* Data;           // the raw sample bytes as stored in the file
+    std::int32_t Size;             // bytes in Data
+    std::uint32_t Cycles;          // length in game cycles, rounded
+};
+extern Sound Sounds[NUM_SOUNDS];
+
+// One sound request.
+struct SoundQueueStruct {
+    std::uint32_t Cycle;           // when requested (an explosion: last refreshed)
+    SoundId Id;
+    SoundQueueStruct* Next;
+};
+
+// The queue (FIFO; SoundQueueTail means something only while the head is
+// not null), the free list (a stack) and the sound last given to the device.
+extern SoundQueueStruct* SoundQueueHead;
+extern SoundQueueStruct* SoundQueueTail;
+extern SoundQueueStruct* FreeSoundQueueElements;
+extern SoundQueueStruct* CurrentSound;
+
+// The device's open record. A device id of 0 means never opened; it is kept
+// after a close.
+struct MciOpenParms {
+    WindowId hwndCallback;
+    Relaxed<std::uint16_t> usDeviceID;
+    PlayListCommand* pszElementName;
+};
+extern MciOpenParms MciOpenParams;
+extern PlayListCommand PlayList[PLAY_LIST_SIZE];
+
+extern std::uint32_t SoundMutex;
+extern Relaxed<int> PlaylistDone;   // nonzero while no play is outstanding
+extern int DeviceDied;              // starting a play failed in this game
+
+// The device every command goes to: SdlWaveDevice unless a test puts its
+// own in before InitializeSounds.
+extern const WaveDeviceModule* WaveDevice;
+
+int ReadWaveFiles();
+int SetupToPlaySound();
+int SetVolume();
+const char* GetMciError(std::uint32_t Error);
+void ShowMciError(std::uint32_t Error);
+int PlayNextSound();
+
+// A trace line to the log when it is enabled; Flush forces it out at once.
+void SoundTrace(int Flush, const char* Format, ...) __attribute__((format(printf, 2, 3)));
+
+// Back to the state before InitializeSounds (tests only): the loaded
+// buffers and the request records released, the device forgotten without a
+// close and SdlWaveDevice put back.
+void ResetSoundSubsystem();

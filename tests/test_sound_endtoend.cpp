@@ -1,0 +1,120 @@
+// The whole sound path in real time: the synthesised wave files, the queue
+// driven cycle by cycle by a scripted game, the SDL device on its disk driver
+// and the notifications through the main window. What the driver wrote must
+// hold the sounds' samples exactly as they are in the files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "test_sound_support.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadAll(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+Bytes SamplesOf(SoundId Id, int Volume) {
+    Bytes B(Sounds[Id].Data, Sounds[Id].Data + Sounds[Id].Size);
+    for (std::size_t I = 0; I + 1 < B.size(); I += 2) {
+        const int Scaled = static_cast<std::int16_t>(B[I] | B[I + 1] << 8) * Volume / 100;
+        B[I] = static_cast<unsigned char>(Scaled & 0xff);
+        B[I + 1] = static_cast<unsigned char>((Scaled >> 8) & 0xff);
+    }
+    return B;
+}
+
+bool Contains(const Bytes& Haystack, const Bytes& Needle) {
+    return std::search(Haystack.begin(), Haystack.end(), Needle.begin(), Needle.end()) != Haystack.end();
+}
+
+class SoundEndToEnd : public GameTest {
+protected:
+    void TearDown() override {
+        FinalizeSounds();
+        ResetSoundSubsystem();
+        GameTest::TearDown();
+    }
+    // One game cycle: the requests of the script, the sound check, a tick.
+    void RunCycles(int From, int To, const std::multimap<int, SoundId>& Script) {
+        for (int C = From; C < To; ++C) {
+            Cycle = C;
+            const auto [First, Last] = Script.equal_range(C);
+            for (auto It = First; It != Last; ++It) PlaySound(It->second);
+            SoundCheck();
+            PumpUntil([] { return false; }, 30);
+        }
+    }
+};
+
+TEST_F(SoundEndToEnd, ShotsAndExplosionsReachTheDiskDriverIntact) {
+    const std::string Output = Directory + "/audio.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", Output.c_str(), 1);
+    ASSERT_EQ(std::system(TYRVANE_BIN_DIR "/tyrvane-waves"), 0);
+    CreateSoundTestWindow();
+    EnableSound = 1;
+    SoundLevel = 100;
+    InitializeSounds();
+    ASSERT_TRUE(RecordedBoxes.empty());
+    InitializeSoundsForGame();
+
+    std::multimap<int, SoundId> Script = {{5, ShotSound}, {30, ShotSound}, {45, ExplosionSound},
+                                          {47, ExplosionSound}, {50, BounceSound}, {85, ShieldUp}};
+    for (int C = 20; C < 40; ++C) Script.insert({C, ThrustSound});
+    RunCycles(0, 100, Script);
+    ASSERT_TRUE(PumpUntil([] { return PlaylistDone != 0; }, 5000));
+
+    // The next game, at half the volume.
+    SoundLevel = 50;
+    InitializeSoundsForGame();
+    RunCycles(0, 10, {{0, ShotSound}});
+    ASSERT_TRUE(PumpUntil([] { return PlaylistDone != 0; }, 5000));
+    PumpUntil([] { return false; }, 60);
+    FinalizeSounds();
+    unsetenv("SDL_AUDIODRIVER");
+
+    const Bytes Audio = ReadAll(Output);
+    ASSERT_GT(Audio.size(), 22050u * 2 * 3);   // over three seconds of output
+    // Silence until the first request, then every sound that played whole.
+    EXPECT_TRUE(std::all_of(Audio.begin(), Audio.begin() + 2000, [](unsigned char B) { return B == 0; }));
+    EXPECT_TRUE(Contains(Audio, SamplesOf(ShotSound, 100)));
+    EXPECT_TRUE(Contains(Audio, SamplesOf(ExplosionSound, 100)));
+    EXPECT_TRUE(Contains(Audio, SamplesOf(ShieldUp, 100)));
+    EXPECT_TRUE(Contains(Audio, SamplesOf(ShotSound, 50)));
+    // The bounce waited behind the explosion beyond its life.
+    EXPECT_FALSE(Contains(Audio, Bytes(Sounds[BounceSound].Data, Sounds[BounceSound].Data + 400)));
+    const auto Loud = std::count_if(Audio.begin(), Audio.end(), [](unsigned char B) { return B != 0; });
+    EXPECT_GT(Loud, 22050);
+}
+
+TEST_F(SoundEndToEnd, WithoutAnyAudioTheGameReportsItOnceAndPlaysSilently) {
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    WriteSixWaveFiles();
+    EnableSound = 1;
+    InitializeSounds();
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Error");
+    EXPECT_EQ(RecordedBoxes[0].Text.rfind("The audio system cannot be started", 0), 0u) << RecordedBoxes[0].Text;
+    EXPECT_EQ(MciOpenParams.usDeviceID, 0);
+    InitializeSoundsForGame();
+    for (int C = 0; C < 5; ++C) {
+        Cycle = C;
+        PlaySound(C % 2 == 0 ? ShotSound : ExplosionSound);
+        SoundCheck();
+        EXPECT_EQ(PlaylistDone, 1);
+    }
+    EXPECT_EQ(RecordedBoxes.size(), 1u);
+}
+
+}  // namespace
