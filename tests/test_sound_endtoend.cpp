@@ -1,11 +1,17 @@
 // The whole sound path in real time: the synthesised wave files, the queue
 // driven cycle by cycle by a scripted game, the SDL device on its disk driver
 // and the notifications through the main window. What the driver wrote must
-// hold the sounds' samples exactly as they are in the files.
+// hold the sounds' samples exactly as they are in the files. Then the real
+// program, whose game must make itself heard.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -115,6 +121,37 @@ TEST_F(SoundEndToEnd, WithoutAnyAudioTheGameReportsItOnceAndPlaysSilently) {
         EXPECT_EQ(PlaylistDone, 1);
     }
     EXPECT_EQ(RecordedBoxes.size(), 1u);
+}
+
+TEST(SoundProgram, TheRunningGameIsHeardOnTheDiskDriver) {
+    char Template[] = "/tmp/tyrvane-sound-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    const std::string Dir = Template;
+    std::ofstream(Dir + "/tyrvane.ini") << "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n";
+    const pid_t Child = fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        if (chdir(Template) != 0 || std::system(TYRVANE_BIN_DIR "/tyrvane-waves") != 0) _exit(99);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (Dir + "/audio.raw").c_str(), 1);
+        execl(TYRVANE_BINARY, "tyrvane", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    sleep(4);
+    kill(Child, SIGTERM);
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+    std::ifstream LogStream(Dir + "/tyrvane.log");
+    const std::string Log((std::istreambuf_iterator<char>(LogStream)), std::istreambuf_iterator<char>());
+    EXPECT_NE(Log.find("in 'PlayNextSound' - playing "), std::string::npos);
+    EXPECT_NE(Log.find("MM_MCINOTIFY - end of play list, flag set\n"), std::string::npos);
+    EXPECT_EQ(Log.find("ERROR"), std::string::npos);
+    const Bytes Audio = ReadAll(Dir + "/audio.raw");
+    EXPECT_GT(std::count_if(Audio.begin(), Audio.end(), [](unsigned char B) { return B != 0; }), 2000);
+    std::filesystem::remove_all(Dir);
 }
 
 }  // namespace
