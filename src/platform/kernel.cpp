@@ -37,10 +37,12 @@ struct EventSem {
     std::uint32_t PostCount = 0;
 };
 
-std::mutex TablesLock;
-std::deque<std::unique_ptr<ThreadRecord>> Threads;   // id = index + 1
-std::deque<std::unique_ptr<EventSem>> EventSems;
-std::deque<std::unique_ptr<std::mutex>> Mutexes;
+// Held for the life of the process and never destroyed: a thread that is
+// still running at exit may use its record to the very end.
+std::mutex& TablesLock = *new std::mutex;
+auto& Threads = *new std::deque<std::unique_ptr<ThreadRecord>>;   // id = index + 1
+auto& EventSems = *new std::deque<std::unique_ptr<EventSem>>;
+auto& Mutexes = *new std::deque<std::unique_ptr<std::mutex>>;
 
 thread_local ThreadRecord* CurrentThread = nullptr;
 
@@ -78,6 +80,8 @@ std::uint32_t StartThread(ThreadFunction Function, std::uint32_t Parameter, std:
     }
     pthread_attr_t Attributes;
     pthread_attr_init(&Attributes);
+    // Nobody joins: StopThread waits for the record to say it has finished.
+    pthread_attr_setdetachstate(&Attributes, PTHREAD_CREATE_DETACHED);
     const std::size_t Minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
     pthread_attr_setstacksize(&Attributes, StackBytes < Minimum ? Minimum : StackBytes);
     const int Result = pthread_create(&Raw->Handle, &Attributes, ThreadStart, Raw);
@@ -124,13 +128,13 @@ void StopThread(std::uint32_t Thread, std::uint32_t WakeSemaphore) {
     if (Record == nullptr || Record == CurrentThread) return;
     {
         std::lock_guard<std::mutex> Guard(Record->Lock);
-        if (Record->StopRequested) return;
         Record->StopRequested = true;
         Record->Changed.notify_all();
     }
     // The thread may be waiting for a tick inside its safe point.
     EventSemPost(WakeSemaphore);
-    pthread_join(Record->Handle, nullptr);
+    std::unique_lock<std::mutex> Guard(Record->Lock);
+    Record->Changed.wait(Guard, [Record] { return Record->Finished; });
 }
 
 std::uint32_t EventSemCreate() {

@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,18 +56,23 @@ constexpr MenuEntry MenuTable[] = {
 #undef MENU_END
 };
 
+// Messages posted from any thread wait here, in order; a Qt event wakes the
+// main thread to deliver them. The queue's own lock is what hands each
+// message over between the threads.
 const QEvent::Type MessageEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-struct MessageEvent : QEvent {
-    MessageEvent(std::uint32_t M, MessageParam P1, MessageParam P2)
-        : QEvent(MessageEventType), Mess(M), Parm1(P1), Parm2(P2) {}
+struct PostedMessage {
     std::uint32_t Mess;
     MessageParam Parm1;
     MessageParam Parm2;
 };
 
+std::mutex PostedLock;
+std::deque<PostedMessage> Posted;
+
 class ClientWidget;
 class FrameWindow;
+void DeliverPosted();
 
 int ArgumentCount = 1;
 char ProgramName[] = "tyrvane";
@@ -84,6 +90,9 @@ void Quit() {
     QuitRequested = true;
     QCoreApplication::exit(0);
 }
+
+// The client as other threads see it; changed only under PostedLock.
+QWidget* PostTarget = nullptr;
 
 std::mutex HookLock;
 MessageBoxHook BoxHook;
@@ -135,9 +144,7 @@ public:
 protected:
     bool event(QEvent* Event) override {
         if (Event->type() == MessageEventType) {
-            const auto* M = static_cast<MessageEvent*>(Event);
-            if (M->Mess == WM_QUIT) Quit();
-            else Deliver(M->Mess, M->Parm1, M->Parm2);
+            DeliverPosted();
             return true;
         }
         return QWidget::event(Event);
@@ -222,6 +229,22 @@ protected:
     }
 };
 
+// Delivers what is queued, one message at a time, so that a message
+// procedure that runs a modal loop still sees the later ones in order.
+void DeliverPosted() {
+    for (;;) {
+        PostedMessage M;
+        {
+            std::lock_guard<std::mutex> Guard(PostedLock);
+            if (Posted.empty() || QuitRequested) return;
+            M = Posted.front();
+            Posted.pop_front();
+        }
+        if (M.Mess == WM_QUIT) Quit();
+        else Deliver(M.Mess, M.Parm1, M.Parm2);
+    }
+}
+
 void BuildMenuBar(QMenuBar* Bar) {
     QMenu* Current = nullptr;
     for (const MenuEntry& E : MenuTable) {
@@ -296,6 +319,10 @@ int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHan
     BuildMenuBar(Frame->menuBar());
     Client = new ClientWidget(Frame);
     Frame->setCentralWidget(Client);
+    {
+        std::lock_guard<std::mutex> Guard(PostedLock);
+        PostTarget = Client;
+    }
     Frame->resize(800, 600 + Frame->menuBar()->sizeHint().height());
     Client->resize(800, 600);
     *FrameHandle = FRAME_ID;
@@ -315,6 +342,11 @@ void ShowMainWindow(int Maximized) {
 int MainWindowMaximized() { return Frame != nullptr && Frame->isMaximized() ? 1 : 0; }
 
 void DestroyMainWindow() {
+    {
+        std::lock_guard<std::mutex> Guard(PostedLock);
+        PostTarget = nullptr;
+        Posted.clear();
+    }
     delete Frame;
     Frame = nullptr;
     Client = nullptr;
@@ -331,8 +363,11 @@ Rect QueryWindowRect(WindowId) {
 }
 
 void PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
-    if (Window == 0 || Client == nullptr) return;
-    QCoreApplication::postEvent(Client, new MessageEvent(Mess, Parm1, Parm2));
+    if (Window == 0) return;
+    std::lock_guard<std::mutex> Guard(PostedLock);
+    if (PostTarget == nullptr) return;
+    Posted.push_back({Mess, Parm1, Parm2});
+    QCoreApplication::postEvent(PostTarget, new QEvent(MessageEventType));
 }
 
 MessageResult DefaultWindowProcedure(WindowId Window, std::uint32_t Mess, MessageParam, MessageParam) {
