@@ -19,6 +19,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "sound.h"
@@ -191,13 +193,99 @@ void Collide(ObjectStruct* A, bool AShield, ObjectStruct* B, bool BShield) {
     B->ShieldCapacity -= 1;
 }
 
-// Contact: the truncated difference lies strictly within D on both axes.
-// For a whole D this is the same as the untruncated difference lying
-// strictly within D; a difference that is not a number touches nothing.
-bool InContact(const ObjectStruct* A, const ObjectStruct* B, double D) {
-    const double Dx = static_cast<double>(A->Position.x - B->Position.x);
-    const double Dy = static_cast<double>(A->Position.y - B->Position.y);
-    return Dx < D && Dx > -D && Dy < D && Dy > -D;
+// The collision test reads, of each object in list order, its position, its
+// contact distance and whether it is an explosion or has its shield up. It
+// keeps them in contiguous arrays and scans those for the next contact
+// instead of chasing the list through memory. Only a contact changes
+// anything read here (the two members' kinds, positions and shields, and the
+// list itself when one breaks up), so after a contact the two members are
+// read again, or the whole list when pieces were inserted.
+//
+// Contact is a truncated difference strictly within D on both axes. For a
+// whole D that is the same as the float difference itself lying strictly
+// within D, and, with D rounded up to a float, within that float; a
+// difference that is not a number touches nothing.
+std::vector<float> ProbeX, ProbeY;
+std::vector<float> ProbeReach;   // D against a first member without shield; 0 for an explosion
+std::vector<char> ProbeExplosion, ProbeShield;
+std::vector<ObjectStruct*> Probed;
+
+float ReachOf(int Distance) {
+    const float Reach = static_cast<float>(Distance);
+    return static_cast<double>(Reach) < Distance ? std::nextafter(Reach, INFINITY) : Reach;
+}
+
+void ReadProbe(std::size_t K) {
+    const ObjectStruct* O = Probed[K];
+    const bool Explosion = O->Kind == EXPLOSION, Shield = ShieldIsUp(O);
+    ProbeX[K] = O->Position.x;
+    ProbeY[K] = O->Position.y;
+    ProbeReach[K] = Explosion ? 0.0f : ReachOf(Shield ? ShieldSize : CollisionDistance);
+    ProbeExplosion[K] = Explosion;
+    ProbeShield[K] = Shield;
+}
+
+void TakeProbes() {
+    Probed.clear();
+    for (ObjectStruct* O = ObjectList; O != nullptr; O = O->Next) Probed.push_back(O);
+    const std::size_t Count = Probed.size();
+    for (auto* V : {&ProbeX, &ProbeY, &ProbeReach}) V->resize(Count);
+    for (auto* V : {&ProbeExplosion, &ProbeShield}) V->resize(Count);
+    for (std::size_t K = 0; K < Count; ++K) ReadProbe(K);
+}
+
+std::size_t IndexOf(const ObjectStruct* O) {
+    return static_cast<std::size_t>(std::find(Probed.begin(), Probed.end(), O) - Probed.begin());
+}
+
+bool StillFollows(std::size_t K) {
+    const ObjectStruct* Follower = K + 1 < Probed.size() ? Probed[K + 1] : nullptr;
+    return Probed[K]->Next == Follower;
+}
+
+// Brings the probes up to date after the contact of Probed[I] and
+// Probed[J]; I and J then index the same two objects again.
+void ReprobeAfterContact(std::size_t& I, std::size_t& J) {
+    if (StillFollows(I) && StillFollows(J)) {
+        ReadProbe(I);
+        ReadProbe(J);
+        return;
+    }
+    const ObjectStruct* A = Probed[I];
+    const ObjectStruct* B = Probed[J];
+    TakeProbes();
+    I = IndexOf(A);
+    J = IndexOf(B);
+}
+
+// The first index from J on whose object is in contact with a first member
+// at (X, Y) without shield, or the end. Contacts are rare, so blocks of
+// eight are tested without a branch and only a block with a contact is
+// searched one by one.
+std::size_t NextContact(std::size_t J, float X, float Y) {
+    const std::size_t Count = Probed.size();
+    const float* Xs = ProbeX.data();
+    const float* Ys = ProbeY.data();
+    const float* Reach = ProbeReach.data();
+    for (; J + 8 <= Count; J += 8) {
+        bool Any = false;
+        for (std::size_t K = J; K < J + 8; ++K)
+            Any |= (std::fabs(X - Xs[K]) < Reach[K]) & (std::fabs(Y - Ys[K]) < Reach[K]);
+        if (Any) break;
+    }
+    for (; J < Count; ++J)
+        if (std::fabs(X - Xs[J]) < Reach[J] && std::fabs(Y - Ys[J]) < Reach[J]) return J;
+    return Count;
+}
+
+// The same for a first member with its shield up: the contact distance is
+// then ShieldSize for everything but an explosion.
+std::size_t NextContactShielded(std::size_t J, float X, float Y) {
+    const float Reach = ReachOf(ShieldSize);
+    for (; J < Probed.size(); ++J)
+        if (ProbeExplosion[J] == 0 && std::fabs(X - ProbeX[J]) < Reach && std::fabs(Y - ProbeY[J]) < Reach)
+            return J;
+    return Probed.size();
 }
 
 }  // namespace
@@ -417,16 +505,19 @@ void GenerateAsteroids() {
 // Collisions and explosions
 
 void CheckForCollisions() {
-    for (ObjectStruct* A = ObjectList; A != nullptr; A = A->Next) {
+    TakeProbes();
+    std::size_t I = 0;   // Probed[I] is A
+    for (ObjectStruct* A = ObjectList; A != nullptr; A = A->Next, ++I) {
         if (A->Kind == EXPLOSION) continue;
         // Noted once: A keeps this shield state, and its present kind, for
         // its whole pass, even after it has been destroyed in it.
         const bool AShield = ShieldIsUp(A);
-        for (ObjectStruct* B = A->Next; B != nullptr; B = B->Next) {
-            if (B->Kind == EXPLOSION) continue;
-            const bool BShield = ShieldIsUp(B);
-            const int D = AShield || BShield ? ShieldSize : CollisionDistance;
-            if (InContact(A, B, static_cast<double>(D))) Collide(A, AShield, B, BShield);
+        for (std::size_t J = I + 1;; ++J) {
+            J = AShield ? NextContactShielded(J, ProbeX[I], ProbeY[I]) : NextContact(J, ProbeX[I], ProbeY[I]);
+            if (J >= Probed.size()) break;
+            Collide(A, AShield, Probed[J], ProbeShield[J] != 0);
+            // On from B's successor as the list now stands.
+            ReprobeAfterContact(I, J);
         }
     }
 }

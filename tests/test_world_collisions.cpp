@@ -1,6 +1,9 @@
 // Collisions, shields, break-ups and the life of explosions.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "test_world.h"
@@ -52,6 +55,23 @@ TEST_F(WorldCollisions, ContactIsASquareWithStrictEdgesOnTruncatedDifferences) {
         EXPECT_EQ(A->Kind == EXPLOSION, C.Contact) << C.Dx << ", " << C.Dy;
         EXPECT_EQ(B->Kind == EXPLOSION, C.Contact) << C.Dx << ", " << C.Dy;
     }
+    // Distances too large for a float to hold exactly keep the same rule.
+    struct Far {
+        int Distance;
+        float Dx;
+        bool Contact;
+    };
+    const Far Fars[] = {{16777217, 16777216.0f, true}, {16777216, 16777216.0f, false},
+                        {INT_MAX, 2147483520.0f, true}, {INT_MAX, 2147483648.0f, false}};
+    for (const Far& F : Fars) {
+        ObjectList = nullptr;
+        CollisionDistance = F.Distance;
+        ObjectStruct* A = AddShell({0.0f, 0.0f});
+        AddShell({F.Dx, 0.0f});
+        CheckForCollisions();
+        EXPECT_EQ(A->Kind == EXPLOSION, F.Contact) << F.Distance << " " << F.Dx;
+    }
+    CollisionDistance = 10;
     // A raised shield widens the square to ShieldSize.
     for (float Distance : {15.0f, 19.5f, 20.0f}) {
         ObjectList = nullptr;
@@ -302,6 +322,91 @@ TEST_F(WorldCollisions, FinishedExplosionsGoToTheFreeListAndTheRestStays) {
     EXPECT_EQ(ListOf(ObjectList), (std::vector<ObjectStruct*>{Ship, E4, Shell}));
     EXPECT_EQ(ListOf(FreeList), (std::vector<ObjectStruct*>{E6, E3, E1, Spare}));
     EXPECT_EQ(E4->ExplosionLife, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The collision test exactly as documented, walking the list pair by pair
+// with truncated differences; the real one must agree with it in every
+// outcome and every random draw.
+void DocumentedCollisions() {
+    auto Up = [](const ObjectStruct* O) { return O->Kind == SHIP && O->Shield != 0 && O->ShieldCapacity > 0; };
+    for (ObjectStruct* A = ObjectList; A != nullptr; A = A->Next) {
+        if (A->Kind == EXPLOSION) continue;
+        const bool AShield = Up(A);
+        for (ObjectStruct* B = A->Next; B != nullptr; B = B->Next) {
+            if (B->Kind == EXPLOSION) continue;
+            const bool BShield = Up(B);
+            const long long D = AShield || BShield ? ShieldSize : CollisionDistance;
+            const long long Dx = TruncateToInt(A->Position.x - B->Position.x);
+            const long long Dy = TruncateToInt(A->Position.y - B->Position.y);
+            if (!(std::llabs(Dx) < D && std::llabs(Dy) < D)) continue;
+            int BAnimate = 1;
+            if (B->Kind == SUN || (A->Kind != SUN && (!AShield || (AShield && BShield))))
+                BAnimate = ExplodeObject(A, B, 1) == 0 ? 1 : 0;
+            if (A->Kind == SUN || (B->Kind != SUN && (!BShield || (AShield && BShield))))
+                ExplodeObject(B, A, BAnimate);
+            A->ShieldCapacity -= 1;
+            B->ShieldCapacity -= 1;
+        }
+    }
+}
+
+struct Outcome {
+    int Kind, Angle, Life, Capacity, CCW, CW;
+    float X, Y, Vx, Vy;
+    bool operator==(const Outcome&) const = default;
+};
+
+// A crowded random scene of every kind, ships with and without shields,
+// positions on whole and half pixels so that edges are met exactly, and
+// varied distances and break-up factors.
+std::vector<Outcome> RunScene(std::uint32_t SceneSeed, void (*Test)()) {
+    ObjectList = nullptr;
+    SeedRandom(SceneSeed);   // a scene's own break-ups draw too
+    std::uint32_t S = SceneSeed;
+    auto Next = [&S](int N) {
+        S = S * 1664525u + 1013904223u;
+        return static_cast<int>((S >> 8) % static_cast<std::uint32_t>(N));
+    };
+    const ObjectStruct* Kinds[] = {&ShellPrototype, &AsteroidSmallPrototype, &AsteroidMediumPrototype,
+                                   &AsteroidLargePrototype, &AsteroidXtraLargePrototype, &PlayerShipPrototype,
+                                   &EnemyShipPrototype, &ShellPrototype};
+    const int Factors[] = {3, 3, 1, 4, 0, -1, 2};
+    AsteroidBreakupFactor = Factors[Next(7)];
+    CollisionDistance = Next(4) == 0 ? 7 : 10;
+    ShieldSize = Next(4) == 0 ? 5 : 20;   // a shield may even be smaller
+    if (Next(3) == 0) Spawn(SunPrototype, {50.0f, 50.0f});
+    const int Count = 10 + Next(40);
+    for (int I = 0; I < Count; ++I) {
+        ObjectStruct* O = Spawn(*Kinds[Next(8)], {Next(200) * 0.5f, Next(200) * 0.5f});
+        O->ShellLife = 100;
+        O->Shield = Next(2);
+        O->ShieldCapacity = Next(3);
+        if (Next(10) == 0) ExplodeObject(O, nullptr, 1);
+    }
+    SeedRandom(SceneSeed);
+    Test();
+    std::vector<Outcome> Result;
+    for (const ObjectStruct* O = ObjectList; O != nullptr; O = O->Next)
+        Result.push_back(Outcome{O->Kind, O->Angle, O->ExplosionLife, O->ShieldCapacity, O->RotateCCW,
+                                 O->RotateCW, O->Position.x, O->Position.y, O->Velocity.x, O->Velocity.y});
+    Result.push_back(Outcome{Random(), 0, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f});
+    return Result;
+}
+
+TEST_F(WorldCollisions, TheCollisionTestAgreesWithTheDocumentedPairLoop) {
+    int Contacts = 0;
+    for (std::uint32_t Scene = 1; Scene <= 500; ++Scene) {
+        const std::vector<Outcome> Want = RunScene(Scene, DocumentedCollisions);
+        const std::vector<Outcome> Got = RunScene(Scene, CheckForCollisions);
+        ASSERT_EQ(Got.size(), Want.size()) << "scene " << Scene;
+        for (std::size_t I = 0; I < Want.size(); ++I) ASSERT_TRUE(Got[I] == Want[I]) << "scene " << Scene << " object " << I;
+        for (const Outcome& O : Want) Contacts += O.Kind == EXPLOSION;
+    }
+    EXPECT_GT(Contacts, 1000);
 }
 
 }  // namespace
