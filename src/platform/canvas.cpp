@@ -72,21 +72,29 @@ QImage NewPicture(int Width, int Height) {
     return Picture;
 }
 
-// Client coordinates have y upward from the bottom row.
-void Plot(Canvas& C, std::int64_t X, std::int64_t Y) {
-    const std::int64_t W = C.Picture.width(), H = C.Picture.height();
-    if (X < 0 || Y < 0 || X >= W || Y >= H) return;
-    auto* Row = reinterpret_cast<QRgb*>(C.Picture.scanLine(static_cast<int>(H - 1 - Y)));
-    Row[X] = C.Color;
-}
+// Where one drawing call puts its pixels: the picture's rows, looked up once
+// per call. Client coordinates have y upward from the bottom row.
+struct Raster {
+    explicit Raster(Canvas& C)
+        : Bits(reinterpret_cast<QRgb*>(C.Picture.bits())), Width(C.Picture.width()),
+          Height(C.Picture.height()), Stride(C.Picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb))),
+          Color(C.Color) {}
+    void Plot(std::int64_t X, std::int64_t Y) const {
+        if (X < 0 || Y < 0 || X >= Width || Y >= Height) return;
+        Bits[(Height - 1 - Y) * Stride + X] = Color;
+    }
+    QRgb* Bits;
+    std::int64_t Width, Height, Stride;
+    QRgb Color;
+};
 
 // Cuts the segment to a margin around the picture, so that a line between
 // far-away points costs no more than one across the picture. Returns false
 // when nothing of it can be visible.
-bool ClipSegment(const Canvas& C, std::int64_t& X0, std::int64_t& Y0, std::int64_t& X1, std::int64_t& Y1) {
+bool ClipSegment(const Raster& R, std::int64_t& X0, std::int64_t& Y0, std::int64_t& X1, std::int64_t& Y1) {
     const double Margin = 2.0;
     const double MinX = -Margin, MinY = -Margin;
-    const double MaxX = C.Picture.width() + Margin, MaxY = C.Picture.height() + Margin;
+    const double MaxX = static_cast<double>(R.Width) + Margin, MaxY = static_cast<double>(R.Height) + Margin;
     const double Dx = static_cast<double>(X1 - X0), Dy = static_cast<double>(Y1 - Y0);
     double T0 = 0.0, T1 = 1.0;
     const double P[4] = {-Dx, Dx, -Dy, Dy};
@@ -112,16 +120,16 @@ bool ClipSegment(const Canvas& C, std::int64_t& X0, std::int64_t& Y0, std::int64
     return true;
 }
 
-void DrawSegment(Canvas& C, Point From, Point To) {
+void DrawSegment(const Raster& R, Point From, Point To) {
     std::int64_t X0 = From.x, Y0 = From.y, X1 = To.x, Y1 = To.y;
     const std::int64_t Span = std::max(std::llabs(X1 - X0), std::llabs(Y1 - Y0));
-    if (Span > 2 * (C.Picture.width() + C.Picture.height()) && !ClipSegment(C, X0, Y0, X1, Y1)) return;
+    if (Span > 2 * (R.Width + R.Height) && !ClipSegment(R, X0, Y0, X1, Y1)) return;
     // Bresenham, both end points included.
     const std::int64_t Dx = std::llabs(X1 - X0), Dy = -std::llabs(Y1 - Y0);
     const std::int64_t Sx = X0 < X1 ? 1 : -1, Sy = Y0 < Y1 ? 1 : -1;
     std::int64_t Error = Dx + Dy;
     for (;;) {
-        Plot(C, X0, Y0);
+        R.Plot(X0, Y0);
         if (X0 == X1 && Y0 == Y1) break;
         const std::int64_t E2 = 2 * Error;
         if (E2 >= Dy) { Error += Dy; X0 += Sx; }
@@ -129,15 +137,15 @@ void DrawSegment(Canvas& C, Point From, Point To) {
     }
 }
 
-void DrawCircle(Canvas& C, Point Centre, int Radius) {
+void DrawCircle(const Raster& Target, Point Centre, int Radius) {
     const std::int64_t R = std::llabs(static_cast<std::int64_t>(Radius));
     const std::int64_t Cx = Centre.x, Cy = Centre.y;
-    if (Cx + R < 0 || Cy + R < 0 || Cx - R >= C.Picture.width() || Cy - R >= C.Picture.height()) return;
+    if (Cx + R < 0 || Cy + R < 0 || Cx - R >= Target.Width || Cy - R >= Target.Height) return;
     std::int64_t X = R, Y = 0, Error = 1 - R;
     while (X >= Y) {
         const std::int64_t Octants[8][2] = {{X, Y}, {Y, X}, {-Y, X}, {-X, Y},
                                             {-X, -Y}, {-Y, -X}, {Y, -X}, {X, -Y}};
-        for (const auto& O : Octants) Plot(C, Cx + O[0], Cy + O[1]);
+        for (const auto& O : Octants) Target.Plot(Cx + O[0], Cy + O[1]);
         ++Y;
         if (Error < 0) {
             Error += 2 * Y + 1;
@@ -199,15 +207,16 @@ void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
+    const Raster Target(*C);
     for (int I = 0; I < Count; ++I) {
-        DrawSegment(*C, C->Pen, Points[I]);
+        DrawSegment(Target, C->Pen, Points[I]);
         C->Pen = Points[I];
     }
 }
 
 void CanvasFullArc(CanvasId Id, int Radius) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
-    if (Canvas* C = Find(Id)) DrawCircle(*C, C->Pen, Radius);
+    if (Canvas* C = Find(Id)) DrawCircle(Raster(*C), C->Pen, Radius);
 }
 
 void CanvasCharString(CanvasId Id, Point At, const char* Text) {
