@@ -51,16 +51,20 @@ ObjectStruct* NewObject(const ObjectStruct* Like) {
         }
     }
     *Record = *Like;
-    Record->Fire = 0;
-    Record->RotateCCW = 0;
-    Record->RotateCW = 0;
-    Record->Shield = 0;
-    Record->ShieldLastCycle = 0;
-    Record->Thrust = 0;
-    Record->ThrustLastCycle = 0;
+    ClearControls(Record);
     Record->Next = nullptr;
     Record->AuxNext = nullptr;
     return Record;
+}
+
+void ClearControls(ObjectStruct* Object) {
+    Object->Fire = 0;
+    Object->RotateCCW = 0;
+    Object->RotateCW = 0;
+    Object->Shield = 0;
+    Object->ShieldLastCycle = 0;
+    Object->Thrust = 0;
+    Object->ThrustLastCycle = 0;
 }
 
 int SizeOfList(const ObjectStruct* List) {

@@ -31,5 +31,7 @@ void FillSinCosTables();
 void BuildAllRotatedImages();
 
 ObjectStruct* NewObject(const ObjectStruct* Like);
+// Clears the five controls and the shield and thrust history of a record.
+void ClearControls(ObjectStruct* Object);
 int SizeOfList(const ObjectStruct* List);
 void PrintObjectList(const char* Title);

@@ -541,13 +541,7 @@ int ExplodeObject(ObjectStruct* Object, ObjectStruct* Hit, int Animate) {
     Object->Images = ExplosionImage;
     Object->ExplosionLife = Animate != 0 ? ExplosionLifeC : 0;
     Object->Angle = 0;
-    Object->Fire = 0;
-    Object->RotateCCW = 0;
-    Object->RotateCW = 0;
-    Object->Shield = 0;
-    Object->Thrust = 0;
-    Object->ShieldLastCycle = 0;
-    Object->ThrustLastCycle = 0;
+    ClearControls(Object);
     if (Animate != 0) PlaySound(ExplosionSound);
     return 1;
 }
