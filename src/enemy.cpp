@@ -17,20 +17,14 @@ constexpr float PARALLEL_LIMIT = 1e-8f;
 // The same idea for the steering of a missed shot.
 constexpr float STEER_PARALLEL_LIMIT = 1e-7f;
 
-// A table index for any whole-degree heading. Headings the motion code keeps
-// are 0 to 359 already; a turn step outside 0 to 360 (a negative or huge
-// rotation velocity) must still land inside the tables.
-int AngleIndex(long long Angle) {
-    const long long Index = Angle % NUM_ANGLES;
-    return static_cast<int>(Index < 0 ? Index + NUM_ANGLES : Index);
-}
 
 float HeadingComponent(float X, float Y, int Angle) {
     const int Index = AngleIndex(Angle);
     return X * Cos[Index] + Y * Sin[Index];
 }
 
-void ClearControls(ObjectStruct* Ship) {
+// The pilot's controls; the shield and thrust history belong to the motion code.
+void ClearPilotControls(ObjectStruct* Ship) {
     Ship->Fire = 0;
     Ship->RotateCCW = 0;
     Ship->RotateCW = 0;
@@ -63,7 +57,7 @@ void FlyIntoOrbit(ObjectStruct* Ship) {
     const float X = Ship->Position.x - Sun->Position.x;
     const float Y = Ship->Position.y - Sun->Position.y;
     const float DotProduct = HeadingComponent(X, Y, Ship->Angle);
-    const int NewAngle = AngleIndex(static_cast<long long>(Ship->Angle) + RotationVelocityDPC);
+    const int NewAngle = AngleIndex(std::int64_t{Ship->Angle} + RotationVelocityDPC);
     const float NewDotProduct = HeadingComponent(X, Y, NewAngle);
 
     // When the sign changes, a tangential heading lies within the next turn
@@ -199,7 +193,7 @@ int ShotNowWouldHit(ObjectStruct* Target, int Threshold, ObjectStruct* Ship) {
 
 void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
     if (!IsLiveShip(Ship)) return;
-    ClearControls(Ship);
+    ClearPilotControls(Ship);
 
     if (!Ship->OrbitAchieved && Sun != nullptr) {
         FlyIntoOrbit(Ship);

@@ -78,3 +78,8 @@ int TruncateToInt(double Value) {
 int RoundHalfAwayToInt(double Value) {
     return TruncateToInt(Value >= 0.0 ? Value + 0.5 : Value - 0.5);
 }
+
+int AngleIndex(std::int64_t Angle) {
+    const std::int64_t Index = Angle % 360;
+    return static_cast<int>(Index < 0 ? Index + 360 : Index);
+}

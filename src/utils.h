@@ -34,3 +34,7 @@ void SeedRandom(std::uint32_t Seed);
 // at the int limits and NaN gives 0.
 int TruncateToInt(double Value);          // toward zero
 int RoundHalfAwayToInt(double Value);     // half away from zero
+
+// A table index 0..359 for any whole number of degrees (a proper modulo), so
+// a turn by a negative or huge rotation velocity still lands in the tables.
+int AngleIndex(std::int64_t Angle);

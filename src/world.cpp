@@ -45,12 +45,6 @@ Point Offset(Point Base, Point Delta) {
 
 int PointCount(int Count) { return std::clamp(Count, 0, MAX_OUTLINE_POINTS); }
 
-// A proper modulo: any whole number of degrees lands in 0..359.
-int AngleIndex(std::int64_t Angle) {
-    const std::int64_t Index = Angle % NUM_ANGLES;
-    return static_cast<int>(Index < 0 ? Index + NUM_ANGLES : Index);
-}
-
 bool IsBreakable(ObjectKind Kind) {
     return Kind == ASTEROID_XTRA_LARGE || Kind == ASTEROID_LARGE || Kind == ASTEROID_MEDIUM;
 }

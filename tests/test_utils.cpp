@@ -118,3 +118,16 @@ TEST(Conversions, SaturateInsteadOfOverflowing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AngleIndex, AnyWholeDegreeLandsInTheTables) {
+    const struct {
+        std::int64_t In;
+        int Out;
+    } Cases[] = {{0, 0}, {359, 359}, {360, 0}, {-1, 359}, {-3, 357}, {-723, 357}, {363, 3},
+                 {INT_MAX, INT_MAX % 360}, {static_cast<std::int64_t>(INT_MIN) - 360, 352}};
+    for (const auto& Case : Cases) EXPECT_EQ(AngleIndex(Case.In), Case.Out) << Case.In;
+}
+
+}  // namespace
