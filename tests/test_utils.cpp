@@ -126,7 +126,7 @@ TEST(AngleIndex, AnyWholeDegreeLandsInTheTables) {
         std::int64_t In;
         int Out;
     } Cases[] = {{0, 0}, {359, 359}, {360, 0}, {-1, 359}, {-3, 357}, {-723, 357}, {363, 3},
-                 {INT_MAX, INT_MAX % 360}, {static_cast<std::int64_t>(INT_MIN) - 360, 352}};
+                 {INT_MAX, INT_MAX % 360}, {static_cast<std::int64_t>(INT_MIN) - 360, 232}};
     for (const auto& Case : Cases) EXPECT_EQ(AngleIndex(Case.In), Case.Out) << Case.In;
 }
 
