@@ -1,6 +1,6 @@
 // The main window as the client procedure sees it: the menu bar, keys with
 // auto-repeat and focus loss, paint requests versus the per-tick showing,
-// close, and messages posted from other threads.
+// close, messages posted from other threads, and the maximised state.
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -8,12 +8,13 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <atomic>
-#include <mutex>
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "options.h"
 #include "test_support.h"
 #include "tyrvane.h"
 
@@ -219,6 +220,36 @@ TEST(MainWindow, ResizingStartsANewGameLaidOutForTheNewSize) {
     MainWindowFunction(ClientId, WM_PAINT, 0, 0);
     EXPECT_EQ(ForceNewGame, 0);
     DestroyMainWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindow, AMaximisedWindowIsRememberedAndOpensMaximisedNextTime) {
+    char Template[] = "/tmp/tyrvane-max-XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    const std::string Old = std::filesystem::current_path().string();
+    std::filesystem::current_path(Template);
+    WindowId FrameId, ClientId;
+    ASSERT_EQ(CreateMainWindow("Tyrvane", Recorder, &FrameId, &ClientId), 1);
+    MainFrameWindow = FrameId;
+    ShowMainWindow(0);
+    Frame()->showMaximized();
+    Pump(50);
+    ASSERT_EQ(WriteIniFile(), 1);
+    DestroyMainWindow();
+    MainFrameWindow = 0;
+    Maximize = 0;
+    ASSERT_EQ(ReadIniFile(), 1);
+    EXPECT_EQ(Maximize, 1);
+    ASSERT_EQ(CreateMainWindow("Tyrvane", Recorder, &FrameId, &ClientId), 1);
+    ShowMainWindow(Maximize);
+    Pump(50);
+    EXPECT_EQ(MainWindowMaximized(), 1);
+    DestroyMainWindow();
+    std::filesystem::current_path(Old);
+    std::filesystem::remove_all(Template);
 }
 
 }  // namespace
