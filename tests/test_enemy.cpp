@@ -11,25 +11,10 @@ namespace {
 
 constexpr int UNTOUCHED = -12345;
 
+// On the default scenario's parameters (GameTest sets them). The objects
+// live on the test's stack, so the lists must not outlive it.
 class EnemyTest : public GameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        // The per-cycle values of the default scenario, set here so that the
-        // expected numbers below do not hang on the options module.
-        CautionDistance = 20;
-        CollisionDistance = 10;
-        ReleaseDistance = 15;
-        MuzzleVelocityPPC = 180.0f / 33.0f;
-        RotationVelocityDPC = 3;
-        GravityPPCC = 36000.0f / 33.0f;
-        DefenseTimeThresholdC = 99;
-        OffenseTimeThresholdC = 26;
-        EnableDefense = 1;
-        EnableOffense = 1;
-        Sun = nullptr;
-        ObjectList = nullptr;
-    }
     void TearDown() override {
         ObjectList = nullptr;
         Sun = nullptr;

@@ -1,6 +1,5 @@
-// Helpers for the world tests: a fixture whose parameters are the Tyrvane
-// values per cycle, set here so that each test states what it relies on, and
-// small builders for object lists.
+// Helpers for the world tests: a fixture on the Tyrvane scenario's
+// parameters (GameTest sets them) and small builders for object lists.
 #pragma once
 
 #include <set>
@@ -14,55 +13,7 @@
 #include "utils.h"
 #include "world.h"
 
-// The per-cycle values of the Tyrvane scenario at Speed 1.
-inline void SetTyrvaneCycleValues() {
-    AsteroidBreakupDistance = 15;
-    AsteroidBreakupFactor = 3;
-    AsteroidBreakupVelocityPPC = 60.0f / 33.0f;
-    AsteroidGenerationDelayC = 82;
-    AsteroidGenerationStartC = 26;
-    AsteroidInitialVelocityPPC = 120.0f / 33.0f;
-    CautionDistance = 20;
-    CollisionDistance = 10;
-    DefenseTimeThresholdC = 99;
-    EndGameTimerAmountC = 66;
-    EnemyFuelC = 33000;
-    EnemyShells = 9999;
-    EnemyShieldCapacity = 10;
-    ExplosionLifeC = 26;
-    GravityPPCC = 36000.0f / 33.0f;
-    MuzzleVelocityPPC = 180.0f / 33.0f;
-    OffenseTimeThresholdC = 26;
-    PlayerFuelC = 33000;
-    PlayerShells = 9999;
-    PlayerShieldCapacity = 10;
-    ReleaseDistance = 15;
-    ReloadTimeC = 9;
-    RotationVelocityDPC = 3;
-    ShellLifeC = 132;
-    ShieldSize = 20;
-    ThrustAccelerationPPCC = 0.6f / 33.0f;
-    EnableSun = 1;
-    EnablePlayer = 1;
-    EnableEnemy = 1;
-    EnableAsteroids = 1;
-    EnableDefense = 1;
-    EnableOffense = 1;
-    EnableAutoPlay = 0;
-    EnableSound = 1;
-    WrapScreen = 0;
-    DisplayTime = 0;
-    KeepScore = 1;
-    BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
-}
-
-class WorldTest : public GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        SetTyrvaneCycleValues();
-    }
-};
+using WorldTest = GameTest;
 
 // A copy of Prototype at the tail of ObjectList, so that the list reads in
 // the order of creation.

@@ -120,7 +120,6 @@ int CheckPool() {
 TEST_F(WorldRun, ALongBusyRunLeavesNoStrayPixelsAndAWholePool) {
     constexpr int Width = 400, Height = 300;
     ResetWorld(Width, Height);
-    SetTyrvaneCycleValues();
     AsteroidGenerationDelayC = 6;
     AsteroidGenerationStartC = 0;
     ReloadTimeC = 2;
