@@ -43,8 +43,7 @@ static SoundQueueStruct* TakeRecord() {
 }
 
 static int ReleaseAndReturn(int Result) {
-    SoundTrace(0, "in 'PlaySound' - free mutex\n");
-    MutexRelease(SoundMutex);
+    FreeSoundMutex("PlaySound");
     return Result;
 }
 
@@ -52,8 +51,7 @@ int PlaySound(SoundId Sound) {
     if (EnableSound == 0) return 1;
     const int Now = Cycle;
     SoundTrace(1, "in 'PlaySound' - file = %s, cycle = %d\n", Sounds[Sound].FileName, Now);
-    SoundTrace(0, "in 'PlaySound' - grab mutex\n");
-    MutexRequest(SoundMutex);
+    GrabSoundMutex("PlaySound");
     int AddToHead = 0;
     if (Sound == ExplosionSound) {
         if (SoundQueueHead != nullptr && SoundQueueHead->Id == ExplosionSound) {
@@ -104,8 +102,7 @@ int SoundCheck() {
 
 int PlayNextSound() {
     SoundTrace(1, "in 'PlayNextSound'\n");
-    SoundTrace(0, "in 'PlayNextSound' - grab mutex\n");
-    MutexRequest(SoundMutex);
+    GrabSoundMutex("PlayNextSound");
     const int Now = Cycle;
     SoundQueueStruct* Found = nullptr;
     while (SoundQueueHead != nullptr) {
@@ -142,8 +139,7 @@ int PlayNextSound() {
             }
         }
     }
-    SoundTrace(0, "in 'PlayNextSound' - free mutex\n");
-    MutexRelease(SoundMutex);
+    FreeSoundMutex("PlayNextSound");
     return 1;
 }
 
@@ -153,8 +149,7 @@ int InitializeSoundsForGame() {
         SoundTrace(0, "in 'InitializeSoundsForGame' - waiting\n");
         SleepMilliseconds(100);
     }
-    SoundTrace(0, "in 'InitializeSoundsForGame' - grab mutex\n");
-    MutexRequest(SoundMutex);
+    GrabSoundMutex("InitializeSoundsForGame");
     while (SoundQueueHead != nullptr) {
         SoundQueueStruct* Request = SoundQueueHead;
         SoundQueueHead = Request->Next;
@@ -173,8 +168,7 @@ int InitializeSoundsForGame() {
         SetupToPlaySound();
         DeviceDied = 0;
     }
-    SoundTrace(0, "in 'InitializeSoundsForGame' - free mutex\n");
-    MutexRelease(SoundMutex);
+    FreeSoundMutex("InitializeSoundsForGame");
     SetVolume();
     return 1;
 }

@@ -69,6 +69,11 @@ int PlayNextSound();
 // A trace line to the log when it is enabled; Flush forces it out at once.
 void SoundTrace(int Flush, const char* Format, ...) __attribute__((format(printf, 2, 3)));
 
+// Take and release SoundMutex, with the unflushed trace lines
+// "in '<Function>' - grab mutex" and "... - free mutex".
+void GrabSoundMutex(const char* Function);
+void FreeSoundMutex(const char* Function);
+
 // Back to the state before InitializeSounds (tests only): the loaded
 // buffers and the request records released, the device forgotten without a
 // close and SdlWaveDevice put back.

@@ -41,6 +41,16 @@ void SoundTrace(int Flush, const char* Format, ...) {
     if (Flush != 0) std::fflush(LogFile);
 }
 
+void GrabSoundMutex(const char* Function) {
+    SoundTrace(0, "in '%s' - grab mutex\n", Function);
+    MutexRequest(SoundMutex);
+}
+
+void FreeSoundMutex(const char* Function) {
+    SoundTrace(0, "in '%s' - free mutex\n", Function);
+    MutexRelease(SoundMutex);
+}
+
 // ---------------------------------------------------------------------------
 // Wave files
 
@@ -144,21 +154,18 @@ int SetupToPlaySound() {
 }
 
 int SetVolume() {
-    SoundTrace(0, "in 'SetVolume' - grab mutex\n");
-    MutexRequest(SoundMutex);
+    GrabSoundMutex("SetVolume");
     const std::uint16_t DeviceId = MciOpenParams.usDeviceID;
     if (DeviceId == 0) {
         SoundTrace(0, "in 'SetVolume' - we never opened device\n");
-        SoundTrace(0, "in 'SetVolume' - free mutex\n");
-        MutexRelease(SoundMutex);
+        FreeSoundMutex("SetVolume");
         return 0;
     }
     if (WaveDevice->Set(DeviceId, WAVE_SET_VOLUME, SoundLevel) != 0) {
         SoundTrace(1, "ERROR - Cannot set WAVE device volume\n");
         MessageDisplayRoutine(SEV_ERROR, "Cannot set WAVE device volume");
     }
-    SoundTrace(0, "in 'SetVolume' - free mutex\n");
-    MutexRelease(SoundMutex);
+    FreeSoundMutex("SetVolume");
     return 1;
 }
 
@@ -187,12 +194,10 @@ static void HandleNotification(std::uint32_t Parm1, std::uint32_t Parm2) {
             SoundTrace(1, "%s", Row.Trace);
             return;
         }
-        SoundTrace(0, "in 'ProcessMessagesForSound' - grab mutex\n");
-        MutexRequest(SoundMutex);
+        GrabSoundMutex("ProcessMessagesForSound");
         SoundTrace(1, "%s", Row.Trace);
         PlaylistDone = 1;
-        SoundTrace(0, "in 'ProcessMessagesForSound' - free mutex\n");
-        MutexRelease(SoundMutex);
+        FreeSoundMutex("ProcessMessagesForSound");
         return;
     }
     SoundTrace(1, "in 'ProcessMessagesForSound' - MM_MCINOTIFY - other ***\n");
