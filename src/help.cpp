@@ -1,19 +1,13 @@
-// Help: no help library is shipped yet, so help stays off, as it does when
-// the library is missing: the Help menu and the dialogs' help do nothing.
+// Help. No help library ships with the game yet, so help is off for the
+// whole run, as it is when the library is missing: the Help menu's commands
+// (the product information box among them) and the option dialogs' help
+// requests do nothing.
 #include "help.h"
 
-static int HelpEnabled = 0;
+void InitializeHelp() {}
 
-void InitializeHelp() { HelpEnabled = 0; }
+void DoMenuHelp(WindowId, std::uint32_t, std::uint32_t, std::uint32_t) {}
 
-void DoMenuHelp(WindowId, std::uint32_t, std::uint32_t, std::uint32_t) {
-    if (HelpEnabled == 0) return;
-}
+void DisplayHelpPanel(int) {}
 
-void DisplayHelpPanel(int) {
-    if (HelpEnabled == 0) return;
-}
-
-void ShowDialogHelp(int) {
-    if (HelpEnabled == 0) return;
-}
+void ShowDialogHelp(int) {}
