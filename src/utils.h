@@ -38,3 +38,7 @@ int RoundHalfAwayToInt(double Value);     // half away from zero
 // A table index 0..359 for any whole number of degrees (a proper modulo), so
 // a turn by a negative or huge rotation velocity still lands in the tables.
 int AngleIndex(std::int64_t Angle);
+
+// A date ddMmmyy ("01Jan96"; the month's case is normalised in place) as
+// yy * 10000 + month * 100 + day, or 0 when it is not one.
+long EncodeDate(char* Date);

@@ -184,3 +184,8 @@ void MutexRequest(std::uint32_t Mutex);
 void MutexRelease(std::uint32_t Mutex);
 
 void SleepMilliseconds(int Milliseconds);
+
+// ---------------------------------------------------------------------------
+// Dialogs and their controls, the file dialog
+
+#include "dialogs.h"
