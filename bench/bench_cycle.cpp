@@ -46,16 +46,6 @@ void PrepareOnce() {
     PlaceDisplays(Rect{0, 0, WIDTH, HEIGHT});
 }
 
-// Every record back to FreeList, as at the end of a game.
-void ReturnAllObjects() {
-    if (ObjectList == nullptr) return;
-    ObjectStruct* Last = ObjectList;
-    while (Last->Next != nullptr) Last = Last->Next;
-    Last->Next = FreeList;
-    FreeList = ObjectList;
-    ObjectList = nullptr;
-}
-
 // True when a grid cell centred at (X, Y) would lie too near the sun or a
 // ship: those start out of everyone's reach.
 bool NearSpecial(float X, float Y) {

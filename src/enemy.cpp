@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 
+#include "tyrvane.h"
 #include "utils.h"
 
 namespace {
@@ -21,15 +22,6 @@ constexpr float STEER_PARALLEL_LIMIT = 1e-7f;
 float HeadingComponent(float X, float Y, int Angle) {
     const int Index = AngleIndex(Angle);
     return X * Cos[Index] + Y * Sin[Index];
-}
-
-// The pilot's controls; the shield and thrust history belong to the motion code.
-void ClearPilotControls(ObjectStruct* Ship) {
-    Ship->Fire = 0;
-    Ship->RotateCCW = 0;
-    Ship->RotateCW = 0;
-    Ship->Shield = 0;
-    Ship->Thrust = 0;
 }
 
 // The window of one axis in which the offset between the two objects is
@@ -193,7 +185,8 @@ int ShotNowWouldHit(ObjectStruct* Target, int Threshold, ObjectStruct* Ship) {
 
 void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
     if (!IsLiveShip(Ship)) return;
-    ClearPilotControls(Ship);
+    // The shield and thrust history belong to the motion code.
+    ClearControls(Ship);
 
     if (!Ship->OrbitAchieved && Sun != nullptr) {
         FlyIntoOrbit(Ship);

@@ -227,7 +227,9 @@ extern int EnableLogFile;
 // reads (per cycle). Only options.cpp writes the per-cycle forms.
 
 enum Game : int { Defender = 0, Demo = 1, Jockey = 2, Rocks = 3, SitDuck = 4, Tyrvane = 5, NUM_GAMES = 6 };
-constexpr float CYCLES_PER_SECOND = 33.0f;
+// The nominal cycle rate, which the 30 ms window timer gives: the per-cycle
+// parameters, the time display and the sound queue's time windows use it.
+constexpr int CYCLES_PER_SECOND = 33;
 
 extern int AsteroidBreakupDistance;
 extern int AsteroidBreakupFactor;

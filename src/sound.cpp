@@ -20,10 +20,10 @@ SoundQueueStruct* SoundQueueTail = nullptr;
 SoundQueueStruct* FreeSoundQueueElements = nullptr;
 SoundQueueStruct* CurrentSound = nullptr;
 
-// Time windows in cycles: tenths of a second at 33 cycles per second.
-constexpr double REPEAT_WINDOW_C = 3.3;
-constexpr double REQUEST_LIFE_C = 6.6;
-constexpr double EXPLOSION_LIFE_C = 9.9;
+// Time windows in cycles: tenths of a second at the cycle rate.
+constexpr double REPEAT_WINDOW_C = 0.1 * CYCLES_PER_SECOND;
+constexpr double REQUEST_LIFE_C = 0.2 * CYCLES_PER_SECOND;
+constexpr double EXPLOSION_LIFE_C = 0.3 * CYCLES_PER_SECOND;
 
 // The user parameter of every play.
 constexpr std::uint16_t PLAY_USER_PARAMETER = 98;

@@ -4,7 +4,12 @@
 // sounddevice.cpp loads the wave files and owns the device (its lock, the
 // playlist, the idle flag and the notifications); sound.cpp is the request
 // queue that feeds the device one sound at a time. Everything here except
-// PlaylistDone and the device id is guarded by SoundMutex.
+// PlaylistDone and the device id is guarded by SoundMutex. SoundCheck reads
+// SoundQueueHead without it: only the game thread ever changes the queue,
+// so that read races with nothing, and the lock is taken once there is a
+// sound to start. PlaylistDone is written under the lock by either thread
+// and read without it; the device id is written on the main thread before
+// the game thread runs, and on the game thread when it revives the device.
 #pragma once
 
 #include <cstdint>

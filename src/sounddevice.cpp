@@ -65,7 +65,7 @@ static std::uint32_t LengthInCycles(const Sound& S) {
     const float BytesPerSample = static_cast<float>(S.BitsPerSample) / 8.0f;
     const float Samples = static_cast<float>(S.Size) / BytesPerSample;
     const float Seconds = Samples / static_cast<float>(S.SamplesPerSec);
-    const int Cycles = TruncateToInt(static_cast<double>(Seconds) * 33.0 + 0.5);
+    const int Cycles = TruncateToInt(static_cast<double>(Seconds) * CYCLES_PER_SECOND + 0.5);
     return Cycles > 0 ? static_cast<std::uint32_t>(Cycles) : 0;
 }
 

@@ -26,6 +26,7 @@
 #include "options.h"
 #include "platform/platform.h"
 #include "pmutils.h"
+#include "resources/resource_ids.h"
 #include "sound.h"
 #include "utils.h"
 #include "world.h"
@@ -34,7 +35,6 @@
 static constexpr std::size_t GAME_THREAD_STACK_BYTES = 1024 * 1024;
 static constexpr std::uint32_t CYCLE_TIMER_ID = 1;
 static constexpr int CYCLE_TIMER_MS = 30;
-static constexpr int CYCLES_PER_SECOND_INT = 33;
 
 // ---------------------------------------------------------------------------
 // Object pool
@@ -51,7 +51,7 @@ ObjectStruct* NewObject(const ObjectStruct* Like) {
         }
     }
     *Record = *Like;
-    ClearControls(Record);
+    ClearControlsAndHistory(Record);
     Record->Next = nullptr;
     Record->AuxNext = nullptr;
     return Record;
@@ -62,9 +62,22 @@ void ClearControls(ObjectStruct* Object) {
     Object->RotateCCW = 0;
     Object->RotateCW = 0;
     Object->Shield = 0;
-    Object->ShieldLastCycle = 0;
     Object->Thrust = 0;
+}
+
+void ClearControlsAndHistory(ObjectStruct* Object) {
+    ClearControls(Object);
+    Object->ShieldLastCycle = 0;
     Object->ThrustLastCycle = 0;
+}
+
+void ReturnAllObjects() {
+    if (ObjectList == nullptr) return;
+    ObjectStruct* Last = ObjectList;
+    while (Last->Next != nullptr) Last = Last->Next;
+    Last->Next = FreeList;
+    FreeList = ObjectList;
+    ObjectList = nullptr;
 }
 
 int SizeOfList(const ObjectStruct* List) {
@@ -228,16 +241,16 @@ struct MenuCommand {
 };
 
 static const MenuCommand MenuCommands[] = {
-    {101, 101, SUSPENDED, OpenCommand},
-    {102, 102, SUSPENDED, NewCommand},
-    {103, 103, RUNNING, SaveCommand},       // only reads parameters
-    {104, 104, SUSPENDED, SaveAsCommand},
-    {105, 105, RUNNING, NewGameCommand},
-    {106, 106, RUNNING, ExitCommand},       // suspends around its own steps
-    {202, 209, SUSPENDED, OptionsCommand},
-    {250, 250, SUSPENDED, DefaultsCommand},
-    {251, 251, SUSPENDED, RevertCommand},
-    {500, 504, SUSPENDED, HelpCommand},
+    {IDM_OPEN, IDM_OPEN, SUSPENDED, OpenCommand},
+    {IDM_NEW, IDM_NEW, SUSPENDED, NewCommand},
+    {IDM_SAVE, IDM_SAVE, RUNNING, SaveCommand},              // only reads parameters
+    {IDM_SAVE_AS, IDM_SAVE_AS, SUSPENDED, SaveAsCommand},
+    {IDM_NEW_GAME, IDM_NEW_GAME, RUNNING, NewGameCommand},
+    {IDM_EXIT, IDM_EXIT, RUNNING, ExitCommand},              // suspends around its own steps
+    {IDM_ASTEROID_OPTIONS, IDM_SOUND_OPTIONS, SUSPENDED, OptionsCommand},
+    {IDM_DEFAULTS, IDM_DEFAULTS, SUSPENDED, DefaultsCommand},
+    {IDM_REVERT, IDM_REVERT, SUSPENDED, RevertCommand},
+    {IDM_HELP, IDM_PRODUCT_INFORMATION, SUSPENDED, HelpCommand},
 };
 
 static int DoCommand(WindowId Handle, int Id) {
@@ -405,13 +418,7 @@ int CheckForEndOfGame() {
     if (EndGameStarted != 0) {
         if (Cycle < EndGameTimer) return 0;
         EndGameStarted = 0;
-        if (ObjectList != nullptr) {
-            ObjectStruct* Last = ObjectList;
-            while (Last->Next != nullptr) Last = Last->Next;
-            Last->Next = FreeList;
-            FreeList = ObjectList;
-            ObjectList = nullptr;
-        }
+        ReturnAllObjects();
         if (KeepScore != 0 && ForceNewGame == 0) {
             ShowScore(CLR_BLACK);
             if (PlayerDestroyed && !EnemyDestroyed) ++EnemyWins;
@@ -432,10 +439,10 @@ int CheckForEndOfGame() {
 
 int RunOneCycle(int TimerOverflow) {
     if (DisplayTime != 0)
-        ShowNumber("Time = ", (Cycle - 1) / CYCLES_PER_SECOND_INT, TimeDisplayX, TimeDisplayY, CLR_BLACK);
+        ShowNumber("Time = ", (Cycle - 1) / CYCLES_PER_SECOND, TimeDisplayX, TimeDisplayY, CLR_BLACK);
     if (CheckForEndOfGame() != 0) return 1;
     if (DisplayTime != 0)
-        ShowNumber("Time = ", Cycle / CYCLES_PER_SECOND_INT, TimeDisplayX, TimeDisplayY,
+        ShowNumber("Time = ", Cycle / CYCLES_PER_SECOND, TimeDisplayX, TimeDisplayY,
                    TimerOverflow != 0 ? CLR_RED : CLR_WHITE);
     if (KeepScore != 0 && ForceNewGame == 0) ShowScore(CLR_WHITE);
     ObjectStruct* Player = PlayerShip;

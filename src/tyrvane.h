@@ -2,9 +2,18 @@
 // and its cycle, the end-of-game rule and the score, and the object pool.
 //
 // The two threads meet here. The main thread runs the window procedure; the
-// game thread runs GameThread. They share, without a lock, only the Relaxed
-// values of globals.h; everything else the main thread changes while the
-// game thread stands suspended at its safe point between cycles.
+// game thread runs GameThread. What they share:
+// - without a lock, the Relaxed values of globals.h (the player's controls,
+//   ForceNewGame, Screen, the display positions, Cycle);
+// - the sound queue's device state, under SoundMutex (sound_internal.h);
+// - the canvas, whose calls serialise themselves (platform.h says which
+//   calls each thread may use);
+// - the log file, written by whole formatted lines, which the C library's
+//   stream lock keeps whole;
+// - the posted-message queue of the window layer, which has its own lock.
+// Everything else (parameters, file names, images) the main thread changes
+// only while the game thread stands suspended at its safe point between
+// cycles.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +40,13 @@ void FillSinCosTables();
 void BuildAllRotatedImages();
 
 ObjectStruct* NewObject(const ObjectStruct* Like);
-// Clears the five controls and the shield and thrust history of a record.
+// Clears the five controls, what the keyboard or the pilot sets.
 void ClearControls(ObjectStruct* Object);
+// Clears the controls and the motion code's shield and thrust history: a
+// record that starts a new life (a new object, an explosion).
+void ClearControlsAndHistory(ObjectStruct* Object);
+// Hands every record of ObjectList to FreeList in one step, as at the end
+// of a game; ObjectList becomes empty.
+void ReturnAllObjects();
 int SizeOfList(const ObjectStruct* List);
 void PrintObjectList(const char* Title);

@@ -455,7 +455,8 @@ void GenerateAsteroids() {
         &AsteroidSmallPrototype,
     };
     ObjectStruct* Asteroid = NewObject(BySize[Random() % 10]);
-    const float Speed = static_cast<float>((Random() % 1000) * (AsteroidInitialVelocityPPC * 0.001));
+    const float Launch =
+        static_cast<float>((Random() % 1000) * (static_cast<double>(AsteroidInitialVelocityPPC) * 0.001));
 
     const Rect Field = Screen.Load();
     const int Width = Field.xRight - Field.xLeft, Height = Field.yTop - Field.yBottom;
@@ -484,7 +485,7 @@ void GenerateAsteroids() {
     }
     SetRandomSpin(Asteroid);
     Asteroid->Angle = Random() % 360;
-    Asteroid->Velocity = Vector{Speed * Cos[Direction], Speed * Sin[Direction]};
+    Asteroid->Velocity = Vector{Launch * Cos[Direction], Launch * Sin[Direction]};
     PushFront(Asteroid);
 
     // In 64 bits and saturated: a delay near the int limits must not
@@ -535,7 +536,7 @@ int ExplodeObject(ObjectStruct* Object, ObjectStruct* Hit, int Animate) {
     Object->Images = ExplosionImage;
     Object->ExplosionLife = Animate != 0 ? ExplosionLifeC : 0;
     Object->Angle = 0;
-    ClearControls(Object);
+    ClearControlsAndHistory(Object);
     if (Animate != 0) PlaySound(ExplosionSound);
     return 1;
 }

@@ -3,7 +3,10 @@
 // edges, shells, asteroids, collisions and explosions.
 //
 // Everything on the screen is erased by drawing it again in black before it
-// changes and drawn anew afterwards; the field is never cleared during a game.
+// changes and drawn anew afterwards. The field is cleared at the start of a
+// game and on every paint request, which may come in the middle of one: the
+// objects then reappear as their next move draws them, and erasing what a
+// paint has already cleared only draws black on black.
 #pragma once
 
 #include "globals.h"

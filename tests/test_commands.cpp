@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "options.h"
+#include "resources/resource_ids.h"
 #include "test_support.h"
 #include "tyrvane.h"
 
@@ -44,7 +45,7 @@ TEST_F(CommandTest, ExitWithChangesSavesOnOkOnlyAndAlwaysWritesTheSettings) {
         RecordedBoxes.clear();
         BoxAnswer = Answer;
         CfgChanged = 1;
-        Command(106);
+        Command(IDM_EXIT);
         ASSERT_EQ(RecordedBoxes.size(), 1u);
         EXPECT_EQ(std::filesystem::exists("defender.cfg"), Answer == MBID_OK);
         EXPECT_NE(ReadFile("tyrvane.ini").find("configuration file=defender.cfg\n"), std::string::npos);
@@ -53,7 +54,7 @@ TEST_F(CommandTest, ExitWithChangesSavesOnOkOnlyAndAlwaysWritesTheSettings) {
 
 TEST_F(CommandTest, ExitWithoutChangesAsksNothing) {
     CfgChanged = 0;
-    Command(106);
+    Command(IDM_EXIT);
     EXPECT_TRUE(RecordedBoxes.empty());
     EXPECT_TRUE(std::filesystem::exists("tyrvane.ini"));
     EXPECT_FALSE(std::filesystem::exists("defender.cfg"));
@@ -78,22 +79,22 @@ TEST_F(CommandTest, TerminationWritesTheSettingsWithoutAsking) {
 
 TEST_F(CommandTest, NewGameForcesANewGameAndSaveWritesTheScenario) {
     ForceNewGame = 0;
-    Command(105);
+    Command(IDM_NEW_GAME);
     EXPECT_EQ(ForceNewGame, 1);
     CfgChanged = 1;
-    Command(103);
+    Command(IDM_SAVE);
     EXPECT_TRUE(std::filesystem::exists("defender.cfg"));
     EXPECT_EQ(CfgChanged, 0);
 }
 
 TEST_F(CommandTest, DefaultsAndRevert) {
     std::ofstream("defender.cfg") << "speed=2\n";
-    Command(251);   // Revert reads the current file over the current values
+    Command(IDM_REVERT);   // Revert reads the current file over the current values
     EXPECT_EQ(Speed, 2.0f);
     EXPECT_EQ(CfgChanged, 0);
     ForceNewGame = 0;
     CfgChanged = 1;
-    Command(250);   // Defaults: the Tyrvane values and name, no new game
+    Command(IDM_DEFAULTS);   // Defaults: the Tyrvane values and name, no new game
     EXPECT_EQ(Speed, 1.0f);
     EXPECT_STREQ(CfgFileName, "tyrvane.cfg");
     EXPECT_EQ(ForceNewGame, 0);

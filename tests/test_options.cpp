@@ -68,7 +68,7 @@ TEST_F(OptionsTest, SetDefaultsGivesEachScenarioItsSwitchesAndFile) {
 
 TEST_F(OptionsTest, ANonScenarioIsRefusedWithoutChanges) {
     ShieldSize = 33;
-    EXPECT_EQ(SetDefaults(static_cast<Game>(NUM_GAMES)), 0);
+    EXPECT_EQ(SetDefaults(NUM_GAMES), 0);
     EXPECT_EQ(SetDefaults(static_cast<Game>(-1)), 0);
     EXPECT_EQ(ShieldSize, 33);
     EXPECT_STREQ(CfgFileName, "tyrvane.cfg");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "options.h"
+#include "resources/resource_ids.h"
 #include "test_support.h"
 #include "tyrvane.h"
 
@@ -105,7 +106,7 @@ TEST_F(WindowTest, MenuItemsSendTheirCommandIds) {
     QAction* Options = Frame()->menuBar()->actions().at(1);
     Options->menu()->actions().at(0)->trigger();
     ASSERT_EQ(CountOf(WM_COMMAND), 1);
-    EXPECT_EQ(Messages.back().Parm1 & 0xffff, 202u);
+    EXPECT_EQ(Messages.back().Parm1 & 0xffff, static_cast<std::uint32_t>(IDM_ASTEROID_OPTIONS));
 }
 
 TEST_F(WindowTest, KeysCarryTheirCharacterCodes) {
@@ -172,9 +173,9 @@ TEST_F(WindowTest, TicksShowTheCanvasWithoutPaintRequestsAndResizingAsksForPaint
     Frame()->resize(640, 520);
     Pump(50);
     EXPECT_GT(CountOf(WM_PAINT), Paints);
-    const Rect Client = QueryWindowRect(ClientId);
-    EXPECT_EQ(Client.xRight, this->Client->width());
-    EXPECT_EQ(CanvasRead(CanvasForWindow(ClientId)).Width, this->Client->width());
+    const Rect Area = QueryWindowRect(ClientId);
+    EXPECT_EQ(Area.xRight, Client->width());
+    EXPECT_EQ(CanvasRead(CanvasForWindow(ClientId)).Width, Client->width());
 }
 
 TEST_F(WindowTest, ClosingTheFrameAsksTheProcedureInsteadOfClosing) {

@@ -83,7 +83,7 @@ void DrawExpectedPicture(CanvasId Reference, int Width, int Height) {
         DrawObject(O, 0);
         if (O->ShieldLastCycle != 0) DrawShield(O, 0);
     }
-    if (DisplayTime != 0) ShowNumber("Time = ", Cycle / 33, TimeDisplayX, TimeDisplayY, CLR_WHITE);
+    if (DisplayTime != 0) ShowNumber("Time = ", Cycle / CYCLES_PER_SECOND, TimeDisplayX, TimeDisplayY, CLR_WHITE);
     if (KeepScore != 0) {
         ShowNumber("You = ", PlayerWins, PlayerWinsDisplayX, PlayerWinsDisplayY, CLR_WHITE);
         ShowNumber("Enemy = ", EnemyWins, EnemyWinsDisplayX, EnemyWinsDisplayY, CLR_WHITE);

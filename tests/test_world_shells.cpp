@@ -115,7 +115,8 @@ Expected Replay(std::uint32_t Seed, const Rect& F, int Now) {
     SeedRandom(Seed);
     Expected E{};
     E.Kind = Sizes[Random() % 10];
-    const float Speed = static_cast<float>((Random() % 1000) * (AsteroidInitialVelocityPPC * 0.001));
+    const float Launch =
+        static_cast<float>((Random() % 1000) * (static_cast<double>(AsteroidInitialVelocityPPC) * 0.001));
     E.Edge = Random() % 4;
     const int W = F.xRight - F.xLeft, H = F.yTop - F.yBottom;
     const int Extent = E.Edge < 2 ? H : W;
@@ -131,7 +132,7 @@ Expected Replay(std::uint32_t Seed, const Rect& F, int Now) {
     E.CCW = Spin <= 2;
     E.CW = Spin >= 7;
     E.Angle = Random() % 360;
-    E.Velocity = {Speed * Cos[D], Speed * Sin[D]};
+    E.Velocity = {Launch * Cos[D], Launch * Sin[D]};
     const int Half = AsteroidGenerationDelayC / 2;
     E.NextDue = Now + 3 * AsteroidGenerationDelayC / 4 + (Half != 0 ? Random() % Half : 0);
     return E;

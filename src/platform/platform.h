@@ -105,6 +105,13 @@ int ClockMilliseconds();
 // Canvas: one persistent picture per client window, in client pixels.
 // Lines, circles and text are drawn pixel-exact, without smoothing, so
 // drawing a thing again in black removes it completely.
+//
+// Each call is atomic, but the current colour and position belong to the
+// canvas, not to the caller. So, while the game thread runs, only the game
+// thread uses the calls that set or depend on them (CanvasSetColor,
+// CanvasMove, CanvasPolyLine, CanvasFullArc, CanvasCharString); the main
+// thread uses only calls that take all they need (CanvasFillRect with its
+// colour, CanvasResize, CanvasRead), and the window's showing of the picture.
 
 CanvasId CanvasForWindow(WindowId Client);
 CanvasId CanvasCreate(int Width, int Height);   // a canvas without a window (tests, benchmarks)

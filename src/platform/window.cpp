@@ -31,6 +31,7 @@
 
 #include "canvas_internal.h"
 #include "platform.h"
+#include "resources/resource_ids.h"
 #include "resources/tyrvane.xpm"
 
 namespace {

@@ -1,0 +1,36 @@
+// Ids of the program's resources, shared by the resources that carry them,
+// the code that handles them and the tests.
+#pragma once
+
+// The main menu bar (tyrvane_menu.inc): its submenus and its commands, whose
+// id arrives in the low 16 bits of a WM_COMMAND's first parameter. The
+// option commands run from IDM_ASTEROID_OPTIONS to IDM_SOUND_OPTIONS and
+// the help commands from IDM_HELP to IDM_PRODUCT_INFORMATION, in these
+// ranges' order.
+enum MenuId : int {
+    IDM_FILE = 100,
+    IDM_OPEN = 101,
+    IDM_NEW = 102,
+    IDM_SAVE = 103,
+    IDM_SAVE_AS = 104,
+    IDM_NEW_GAME = 105,
+    IDM_EXIT = 106,
+
+    IDM_OPTIONS = 201,
+    IDM_ASTEROID_OPTIONS = 202,
+    IDM_DISPLAY_OPTIONS = 203,
+    IDM_ENEMY_OPTIONS = 204,
+    IDM_GENERAL_OPTIONS = 205,
+    IDM_KEYS_OPTIONS = 206,
+    IDM_PLAYER_OPTIONS = 207,
+    IDM_SHIP_OPTIONS = 208,
+    IDM_SOUND_OPTIONS = 209,
+    IDM_DEFAULTS = 250,
+    IDM_REVERT = 251,
+
+    IDM_HELP = 500,
+    IDM_HELP_INDEX = 501,
+    IDM_GENERAL_HELP = 502,
+    IDM_USING_HELP = 503,
+    IDM_PRODUCT_INFORMATION = 504,
+};
