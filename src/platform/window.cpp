@@ -304,6 +304,9 @@ int PlatformInitialize() {
     if (Application != nullptr) return 1;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     Application = new QApplication(ArgumentCount, Arguments);
+    // The name of the installed desktop entry, so that the desktop shell
+    // shows the game with that entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tyrvane.Tyrvane"));
     Application->setQuitOnLastWindowClosed(false);
     InstallTerminationSignals();
     return 1;
