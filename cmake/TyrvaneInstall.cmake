@@ -14,8 +14,8 @@ set(TYRVANE_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 set(TYRVANE_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 
 # ---------------------------------------------------------------------------
-# The data. Each file is installed under share/tyrvane; the launcher copies it
-# into the player's game directory:
+# The data. Each file is installed in share/tyrvane/builtin; the launcher
+# copies it into the player's game directory:
 #   SEED    only where the player has no file of that name (they may edit it)
 #   UPDATE  whenever the installed copy differs (the player has no reason to)
 # OPTIONAL: not made by every build; installed and copied when it is there.
@@ -102,10 +102,14 @@ function(tyrvane_path_from_bindir out dir)
   set(${out} ${path} PARENT_SCOPE)
 endfunction()
 set(TYRVANE_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/tyrvane)
-set(TYRVANE_DATA_NAME tyrvane)
+# Not share/tyrvane itself: with the prefix ~/.local that is the game
+# directory, and installing again would put the built-in files over the
+# player's.
+set(TYRVANE_DATA_SUFFIX tyrvane/builtin)
+set(TYRVANE_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/${TYRVANE_DATA_SUFFIX})
 tyrvane_path_from_bindir(TYRVANE_LAUNCHER_TO_GAME_DIR ${TYRVANE_GAME_DIR})
 set(TYRVANE_LAUNCHER_TO_GAME ${TYRVANE_LAUNCHER_TO_GAME_DIR}/tyrvane)
-tyrvane_path_from_bindir(TYRVANE_LAUNCHER_TO_DATA ${CMAKE_INSTALL_DATADIR}/${TYRVANE_DATA_NAME})
+tyrvane_path_from_bindir(TYRVANE_LAUNCHER_TO_DATA ${TYRVANE_DATA_INSTALL_DIR})
 list(JOIN TYRVANE_SEED_FILES " " TYRVANE_SEED_FILES)
 list(JOIN TYRVANE_UPDATE_FILES " " TYRVANE_UPDATE_FILES)
 
@@ -119,9 +123,9 @@ configure_file(${CMAKE_SOURCE_DIR}/dist/tyrvane.6.in ${TYRVANE_DIST_DIR}/tyrvane
 
 install(TARGETS tyrvane RUNTIME DESTINATION ${TYRVANE_GAME_DIR})
 install(PROGRAMS ${TYRVANE_DIST_DIR}/tyrvane DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${TYRVANE_DATA_PATHS} DESTINATION ${CMAKE_INSTALL_DATADIR}/${TYRVANE_DATA_NAME})
+install(FILES ${TYRVANE_DATA_PATHS} DESTINATION ${TYRVANE_DATA_INSTALL_DIR})
 if(TYRVANE_OPTIONAL_DATA_PATHS)
-  install(FILES ${TYRVANE_OPTIONAL_DATA_PATHS} DESTINATION ${CMAKE_INSTALL_DATADIR}/${TYRVANE_DATA_NAME}
+  install(FILES ${TYRVANE_OPTIONAL_DATA_PATHS} DESTINATION ${TYRVANE_DATA_INSTALL_DIR}
           OPTIONAL)
 endif()
 install(FILES ${TYRVANE_DIST_DIR}/${TYRVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -137,29 +141,32 @@ install(FILES ${TYRVANE_DIST_DIR}/tyrvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDI
 
 # ---------------------------------------------------------------------------
 # Tests: a staging install that the others check.
-set(TYRVANE_STAGE ${CMAKE_BINARY_DIR}/stage)
-add_test(NAME install.stage
-         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSTAGE=${TYRVANE_STAGE}
-                 -P ${CMAKE_SOURCE_DIR}/tests/install/stage.cmake)
-set_tests_properties(install.stage PROPERTIES FIXTURES_SETUP tyrvane_stage)
+if(BUILD_TESTING)
+  set(TYRVANE_STAGE ${CMAKE_BINARY_DIR}/stage)
+  add_test(NAME install.stage
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSTAGE=${TYRVANE_STAGE}
+                   -P ${CMAKE_SOURCE_DIR}/tests/install/stage.cmake)
+  set_tests_properties(install.stage PROPERTIES FIXTURES_SETUP tyrvane_stage)
 
-find_program(TYRVANE_DESKTOP_FILE_VALIDATE desktop-file-validate)
-find_program(TYRVANE_APPSTREAMCLI appstreamcli)
-find_program(TYRVANE_GROFF groff)
-set(stage_share ${TYRVANE_STAGE}/${CMAKE_INSTALL_DATADIR})
-add_test(NAME install.desktop-entry
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/run-tool ${TYRVANE_DESKTOP_FILE_VALIDATE} --no-output --
-                 ${stage_share}/applications/${TYRVANE_APP_ID}.desktop)
-add_test(NAME install.appstream
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/run-tool ${TYRVANE_APPSTREAMCLI} --
-                 validate --no-net ${stage_share}/metainfo/${TYRVANE_APP_ID}.metainfo.xml)
-add_test(NAME install.man-page
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/run-tool ${TYRVANE_GROFF} --no-output --
-                 -man -ww -z ${TYRVANE_DIST_DIR}/tyrvane.6)
-add_test(NAME install.launcher
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/launcher-test ${TYRVANE_STAGE}
-                 ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${TYRVANE_GAME_DIR} ${TYRVANE_APP_ID})
-set_tests_properties(install.desktop-entry install.appstream install.man-page install.launcher
-                     PROPERTIES FIXTURES_REQUIRED tyrvane_stage)
-set_tests_properties(install.launcher PROPERTIES
-                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy" TIMEOUT 240)
+  find_program(TYRVANE_DESKTOP_FILE_VALIDATE desktop-file-validate)
+  find_program(TYRVANE_APPSTREAMCLI appstreamcli)
+  find_program(TYRVANE_GROFF groff)
+  set(stage_share ${TYRVANE_STAGE}/${CMAKE_INSTALL_DATADIR})
+  add_test(NAME install.desktop-entry
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/run-tool ${TYRVANE_DESKTOP_FILE_VALIDATE} --no-output --
+                   ${stage_share}/applications/${TYRVANE_APP_ID}.desktop)
+  add_test(NAME install.appstream
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/run-tool ${TYRVANE_APPSTREAMCLI} --
+                   validate --no-net ${stage_share}/metainfo/${TYRVANE_APP_ID}.metainfo.xml)
+  add_test(NAME install.man-page
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/run-tool ${TYRVANE_GROFF} --no-output --
+                   -man -ww -z ${TYRVANE_DIST_DIR}/tyrvane.6)
+  add_test(NAME install.launcher
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/launcher-test ${TYRVANE_STAGE}
+                   ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${TYRVANE_DATA_INSTALL_DIR} ${TYRVANE_GAME_DIR}
+                   ${TYRVANE_APP_ID})
+  set_tests_properties(install.desktop-entry install.appstream install.man-page install.launcher
+                       PROPERTIES FIXTURES_REQUIRED tyrvane_stage)
+  set_tests_properties(install.launcher PROPERTIES
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy" TIMEOUT 240)
+endif()
