@@ -13,6 +13,8 @@
 //   and sets ForceNewGame; the tick handler reads Cycle for the log. All are
 //   Relaxed<> values.
 // - Drawing: both threads draw into the one canvas, which serialises them.
+//   The game thread ends every cycle with CanvasFrameDone; the window shows
+//   only pictures of finished cycles.
 #include "tyrvane.h"
 
 #include <cmath>
@@ -465,6 +467,7 @@ void GameThread(std::uint32_t) {
         int TimerOverflow = 0;
         Cycle = 0;
         while (RunOneCycle(TimerOverflow) == 0) {
+            CanvasFrameDone(MainPresentationSpace);
             ThreadEnterSafePoint();
             EventSemWait(DoNextCycle);
             TimerOverflow = EventSemReset(DoNextCycle) > 1 ? 1 : 0;

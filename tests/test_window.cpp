@@ -1,5 +1,5 @@
 // The main window as the client procedure sees it: the menu bar, keys with
-// auto-repeat and focus loss, paint requests versus the per-tick showing,
+// auto-repeat and focus loss, paint requests (ticks send none),
 // close, messages posted from other threads, and the maximised state.
 #include <QApplication>
 #include <QFocusEvent>
@@ -163,7 +163,7 @@ TEST_F(WindowTest, LosingTheFocusReleasesEveryHeldKey) {
     EXPECT_TRUE(Keys().empty());
 }
 
-TEST_F(WindowTest, TicksShowTheCanvasWithoutPaintRequestsAndResizingAsksForPaint) {
+TEST_F(WindowTest, TicksSendNoPaintRequestsAndResizingAsksForPaint) {
     EXPECT_GE(CountOf(WM_PAINT), 1);
     const int Paints = CountOf(WM_PAINT);
     StartTimer(ClientId, 1, 30);

@@ -6,6 +6,12 @@
 // black removes it completely. Text goes through QPainter with antialiasing
 // switched off, which gives the same property. One lock serialises every
 // call, from either thread, and the window's showing of the picture.
+//
+// Frames: every call that changes pixels marks the picture unfinished;
+// CanvasFrameDone marks it finished and numbers the frame. The window shows
+// a frame only while its number is current and the picture still finished,
+// both checked under the lock while it copies, so what it copies is always
+// exactly the picture of a finished frame.
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -26,6 +32,14 @@ struct Canvas {
     QRgb Color = 0xff000000u;
     Point Pen{0, 0};
     bool InUse = true;
+    // Frames.
+    bool Changed = false;          // pixels changed since the last finished frame
+    bool Finished = true;          // no pixel changed since the last CanvasFrameDone
+    std::uint64_t FrameNumber = 0;
+    QRegion Unshown;               // changed in finished frames, not shown yet
+    CanvasFrameListener Listener = nullptr;
+    void* ListenerContext = nullptr;
+    CanvasPresentStatistics Statistics{};
 };
 
 struct ColorEntry {
@@ -70,6 +84,23 @@ QImage NewPicture(int Width, int Height) {
     QImage Picture(std::max(Width, 1), std::max(Height, 1), QImage::Format_RGB32);
     Picture.fill(QColor(0, 0, 0));
     return Picture;
+}
+
+// A drawing call is about to change pixels: the picture is no longer the
+// finished frame.
+void Touch(Canvas& C) {
+    C.Changed = true;
+    C.Finished = false;
+}
+
+QRect WholeOf(const Canvas& C) { return QRect(0, 0, C.Picture.width(), C.Picture.height()); }
+
+void Paint(Canvas& C, QPainter& Painter, const QRegion& Region) {
+    for (const QRect& Part : Region.intersected(WholeOf(C))) {
+        Painter.drawImage(Part, C.Picture, Part);
+        ++C.Statistics.Rectangles;
+        C.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;
+    }
 }
 
 // Where one drawing call puts its pixels: the picture's rows, looked up once
@@ -186,7 +217,11 @@ void CanvasDestroy(CanvasId Id) {
 
 void CanvasResize(CanvasId Id, int Width, int Height) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
-    if (Canvas* C = Find(Id)) C->Picture = NewPicture(Width, Height);
+    Canvas* C = Find(Id);
+    if (C == nullptr) return;
+    C->Picture = NewPicture(Width, Height);
+    Touch(*C);
+    C->Unshown = QRegion();
 }
 
 void CanvasSetColor(CanvasId Id, int Color) {
@@ -207,6 +242,8 @@ void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
+    if (Count <= 0) return;
+    Touch(*C);
     const Raster Target(*C);
     for (int I = 0; I < Count; ++I) {
         DrawSegment(Target, C->Pen, Points[I]);
@@ -216,13 +253,17 @@ void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
 
 void CanvasFullArc(CanvasId Id, int Radius) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
-    if (Canvas* C = Find(Id)) DrawCircle(Raster(*C), C->Pen, Radius);
+    Canvas* C = Find(Id);
+    if (C == nullptr) return;
+    Touch(*C);
+    DrawCircle(Raster(*C), C->Pen, Radius);
 }
 
 void CanvasCharString(CanvasId Id, Point At, const char* Text) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr || Text == nullptr) return;
+    Touch(*C);
     QPainter Painter(&C->Picture);
     Painter.setRenderHint(QPainter::Antialiasing, false);
     Painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -238,6 +279,8 @@ void CanvasFillRect(CanvasId Id, const Rect& R, int Color) {
     const int W = C->Picture.width(), H = C->Picture.height();
     const int Left = std::clamp(R.xLeft, 0, W), Right = std::clamp(R.xRight, 0, W);
     const int Bottom = std::clamp(R.yBottom, 0, H), Top = std::clamp(R.yTop, 0, H);
+    if (Left >= Right || Bottom >= Top) return;
+    Touch(*C);
     const QRgb Rgb = RgbOf(Color);
     for (int Y = Bottom; Y < Top; ++Y) {
         auto* Row = reinterpret_cast<QRgb*>(C->Picture.scanLine(H - 1 - Y));
@@ -261,10 +304,89 @@ CanvasPixels CanvasRead(CanvasId Id) {
     return Result;
 }
 
-void CanvasPresent(CanvasId Id, QPainter& Painter, const QRect& Target) {
+void CanvasFrameDone(CanvasId Id) {
+    CanvasFrameListener Listener = nullptr;
+    void* Context = nullptr;
+    {
+        std::lock_guard<std::mutex> Guard(CanvasLock);
+        Canvas* C = Find(Id);
+        if (C == nullptr) return;
+        if (C->Changed) C->Unshown = WholeOf(*C);
+        C->Changed = false;
+        C->Finished = true;
+        ++C->FrameNumber;
+        ++C->Statistics.FramesFinished;
+        if (C->Unshown.isEmpty()) return;
+        Listener = C->Listener;
+        Context = C->ListenerContext;
+    }
+    if (Listener != nullptr) Listener(Context);
+}
+
+void CanvasSetFrameListener(CanvasId Id, CanvasFrameListener Listener, void* Context) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    if (Canvas* C = Find(Id)) {
+        C->Listener = Listener;
+        C->ListenerContext = Context;
+    }
+}
+
+CanvasFrame CanvasFrameToShow(CanvasId Id) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    Canvas* C = Find(Id);
+    if (C == nullptr || !C->Finished) return {};
+    return {C->FrameNumber, C->Unshown};
+}
+
+bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& Region, std::uint64_t Number) {
+    CanvasFrameListener Listener = nullptr;
+    void* Context = nullptr;
+    {
+        std::lock_guard<std::mutex> Guard(CanvasLock);
+        Canvas* C = Find(Id);
+        if (C == nullptr) return false;
+        if (C->Finished && C->FrameNumber == Number) {
+            Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            Paint(*C, Painter, Region);
+            C->Unshown -= Region;
+            ++C->Statistics.FramesShown;
+            return true;
+        }
+        // Drawing has begun on a later frame: what was asked for waits.
+        C->Unshown += Region;
+        ++C->Statistics.FramesStale;
+        if (!C->Finished) return false;
+        Listener = C->Listener;
+        Context = C->ListenerContext;
+    }
+    if (Listener != nullptr) Listener(Context);
+    return false;
+}
+
+void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& Region) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    Painter.drawImage(Target, C->Picture);
+    Paint(*C, Painter, Region);
+    C->Unshown -= Region;
+    ++C->Statistics.PicturesShown;
+}
+
+bool CanvasHasUnshown(CanvasId Id) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    const Canvas* C = Find(Id);
+    return C != nullptr && !C->Unshown.isEmpty();
+}
+
+CanvasPresentStatistics CanvasGetPresentStatistics(CanvasId Id) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    const Canvas* C = Find(Id);
+    return C != nullptr ? C->Statistics : CanvasPresentStatistics{};
+}
+
+QImage CanvasPicture(CanvasId Id) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    const Canvas* C = Find(Id);
+    return C != nullptr ? C->Picture.copy() : QImage();
 }

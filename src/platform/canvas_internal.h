@@ -1,10 +1,64 @@
 // Between the canvas and the window that shows it; not for the game.
+//
+// The window shows only finished frames: CanvasFrameDone marks the picture
+// as one the drawing thread has finished and tells the window's listener,
+// which then asks for the frame and presents it. A drawing call made after
+// that, before the window got to it, makes the frame stale: the window
+// presents nothing then and the parts it was asked for wait for the next
+// finished frame. A paint request of the window system shows the current
+// picture whatever it is.
 #pragma once
 
+#include <QImage>
 #include <QPainter>
-#include <QRect>
+#include <QRegion>
+
+#include <cstdint>
+#include <functional>
 
 #include "platform.h"
 
-// Shows the canvas in Target of the painter, scaled without smoothing.
-void CanvasPresent(CanvasId Canvas, QPainter& Painter, const QRect& Target);
+// Called on the thread that finished a frame, outside the canvas lock, when
+// there is something to show. Context belongs to the caller.
+using CanvasFrameListener = void (*)(void* Context);
+void CanvasSetFrameListener(CanvasId Canvas, CanvasFrameListener Listener, void* Context);
+
+// The finished frame that waits to be shown: its number and the parts of
+// the picture that changed since they were last shown. Empty when nothing
+// waits or when drawing has begun on the next frame.
+struct CanvasFrame {
+    std::uint64_t Number = 0;
+    QRegion Changed;
+};
+CanvasFrame CanvasFrameToShow(CanvasId Canvas);
+
+// Paints Region of the picture into Painter, whose device has the canvas's
+// size in its own units, if frame Number is still the picture. Otherwise it
+// paints nothing, keeps Region for the next frame and returns false; the
+// listener hears again if a newer frame is already finished.
+bool CanvasPresentFrame(CanvasId Canvas, QPainter& Painter, const QRegion& Region, std::uint64_t Number);
+
+// Paints Region of the current picture, finished or not (paint requests).
+void CanvasPresentPicture(CanvasId Canvas, QPainter& Painter, const QRegion& Region);
+
+// True when parts of finished frames have not been shown yet.
+bool CanvasHasUnshown(CanvasId Canvas);
+
+// What the window has shown of a canvas since it was created.
+struct CanvasPresentStatistics {
+    std::uint64_t FramesFinished;      // CanvasFrameDone calls
+    std::uint64_t FramesShown;         // presents of a finished frame
+    std::uint64_t FramesStale;         // presents refused: drawing had begun on the next frame
+    std::uint64_t PicturesShown;       // presents for a paint request
+    std::uint64_t Rectangles;          // rectangles painted, both kinds
+    std::uint64_t BytesShown;          // picture bytes painted (4 per pixel), both kinds
+};
+CanvasPresentStatistics CanvasGetPresentStatistics(CanvasId Canvas);
+
+// A copy of the picture as it stands (tests and benchmarks).
+QImage CanvasPicture(CanvasId Canvas);
+
+// Called on the main thread after each repaint for a finished frame (shown,
+// or refused as stale), once the window's backing store holds the result
+// (tests). An empty hook removes it.
+void SetFramePresentedHook(std::function<void()> Hook);

@@ -104,7 +104,8 @@ int ClockMilliseconds();
 // ---------------------------------------------------------------------------
 // Canvas: one persistent picture per client window, in client pixels.
 // Lines, circles and text are drawn pixel-exact, without smoothing, so
-// drawing a thing again in black removes it completely.
+// drawing a thing again in black removes it completely. A window shows its
+// canvas frame by frame (CanvasFrameDone).
 //
 // Each call is atomic, but the current colour and position belong to the
 // canvas, not to the caller. So, while the game thread runs, only the game
@@ -129,6 +130,12 @@ void CanvasFullArc(CanvasId Canvas, int Radius);
 // Text in the default font, the left end of its base line at At.
 void CanvasCharString(CanvasId Canvas, Point At, const char* Text);
 void CanvasFillRect(CanvasId Canvas, const Rect& R, int Color);
+
+// Ends a frame: the picture as it stands is one the drawing thread has
+// finished, and the window shows it. The window never shows a picture in the
+// middle of a frame, except when the window system asks for a paint; a frame
+// that changed nothing sends nothing.
+void CanvasFrameDone(CanvasId Canvas);
 
 // Colour indices of every pixel, row by row from the bottom; a pixel of a
 // colour that is not in the table reads as CANVAS_UNKNOWN_COLOR.

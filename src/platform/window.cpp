@@ -6,6 +6,11 @@
 // other components post. Qt's own events are turned into those messages
 // here; messages posted from other threads travel as Qt events to the client
 // widget, so they arrive in order on the main thread.
+//
+// The client shows its canvas frame by frame: when the game thread finishes
+// a frame the canvas's listener wakes the main thread, which repaints the
+// changed parts at once, provided the frame is still the one the canvas
+// holds (see canvas_internal.h).
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +29,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -62,6 +68,14 @@ constexpr MenuEntry MenuTable[] = {
 // message over between the threads.
 const QEvent::Type MessageEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// One wake-up at a time for a finished frame: the present takes whatever
+// frame is the latest by then.
+const QEvent::Type FrameEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+std::atomic<bool> FramePosted{false};
+
+std::mutex PresentedHookLock;
+std::function<void()> PresentedHook;
+
 struct PostedMessage {
     std::uint32_t Mess;
     MessageParam Parm1;
@@ -74,6 +88,7 @@ std::deque<PostedMessage> Posted;
 class ClientWidget;
 class FrameWindow;
 void DeliverPosted();
+void OnFrameDone(void*);
 
 int ArgumentCount = 1;
 char ProgramName[] = "tyrvane";
@@ -136,6 +151,7 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(false);
         Canvas = CanvasCreate(800, 600);
+        CanvasSetFrameListener(Canvas, OnFrameDone, nullptr);
     }
     ~ClientWidget() override { CanvasDestroy(Canvas); }
 
@@ -148,16 +164,28 @@ protected:
             DeliverPosted();
             return true;
         }
+        if (Event->type() == FrameEventType) {
+            FramePosted.store(false);
+            PresentFrame();
+            return true;
+        }
         return QWidget::event(Event);
     }
 
-    void paintEvent(QPaintEvent*) override {
-        if (PaintRequested) {
+    void paintEvent(QPaintEvent* Event) override {
+        const bool Requested = PaintRequested;
+        if (Requested) {
             PaintRequested = false;
             Deliver(WM_PAINT, 0, 0);
         }
         QPainter Painter(this);
-        CanvasPresent(Canvas, Painter, rect());
+        if (Presenting && !Requested) {
+            CanvasPresentFrame(Canvas, Painter, Event->region(), PresentingNumber);
+            return;
+        }
+        CanvasPresentPicture(Canvas, Painter, Event->region());
+        // What was left out of this paint still shows an older frame.
+        if (CanvasHasUnshown(Canvas)) OnFrameDone(nullptr);
     }
 
     void resizeEvent(QResizeEvent*) override {
@@ -204,8 +232,28 @@ public:
         update();
     }
 
+    // Repaints what changed in the latest finished frame, now, so that the
+    // check that it is still the picture and the copy happen together.
+    void PresentFrame() {
+        if (!isVisible() || window()->isMinimized()) return;
+        const CanvasFrame Finished = CanvasFrameToShow(Canvas);
+        if (Finished.Changed.isEmpty()) return;
+        Presenting = true;
+        PresentingNumber = Finished.Number;
+        repaint(Finished.Changed);
+        Presenting = false;
+        std::function<void()> Hook;
+        {
+            std::lock_guard<std::mutex> Guard(PresentedHookLock);
+            Hook = PresentedHook;
+        }
+        if (Hook) Hook();
+    }
+
 private:
     bool PaintRequested = true;
+    bool Presenting = false;
+    std::uint64_t PresentingNumber = 0;
     std::map<int, std::uint16_t> HeldKeys;
 };
 
@@ -229,6 +277,16 @@ protected:
         QMainWindow::moveEvent(Event);
     }
 };
+
+void OnFrameDone(void*) {
+    if (FramePosted.exchange(true)) return;
+    std::lock_guard<std::mutex> Guard(PostedLock);
+    if (PostTarget == nullptr) {
+        FramePosted.store(false);
+        return;
+    }
+    QCoreApplication::postEvent(PostTarget, new QEvent(FrameEventType));
+}
 
 // Delivers what is queued, one message at a time, so that a message
 // procedure that runs a modal loop still sees the later ones in order.
@@ -304,9 +362,6 @@ int PlatformInitialize() {
     if (Application != nullptr) return 1;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     Application = new QApplication(ArgumentCount, Arguments);
-    // The name of the installed desktop entry, so that the desktop shell
-    // shows the game with that entry's name and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.tyrvane.Tyrvane"));
     Application->setQuitOnLastWindowClosed(false);
     InstallTerminationSignals();
     return 1;
@@ -355,6 +410,8 @@ void DestroyMainWindow() {
     Frame = nullptr;
     Client = nullptr;
     Procedure = nullptr;
+    // A wake-up still queued went with the client.
+    FramePosted.store(false);
 }
 
 CanvasId CanvasForWindow(WindowId Window) {
@@ -385,11 +442,7 @@ void StartTimer(WindowId, std::uint32_t Id, int Milliseconds) {
     if (Timer == nullptr) {
         Timer = new QTimer(Client);
         Timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(Timer, &QTimer::timeout, [Id] {
-            Deliver(WM_TIMER, Id, 0);
-            // Show what the game thread drew; this is not a paint request.
-            if (Client != nullptr) Client->update();
-        });
+        QObject::connect(Timer, &QTimer::timeout, [Id] { Deliver(WM_TIMER, Id, 0); });
     }
     Timer->start(Milliseconds);
 }
@@ -423,6 +476,11 @@ int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageB
         return MBID_ERROR;
     }
     return ShowBoxNow(Owner, T, X, Icon);
+}
+
+void SetFramePresentedHook(std::function<void()> Hook) {
+    std::lock_guard<std::mutex> Guard(PresentedHookLock);
+    PresentedHook = std::move(Hook);
 }
 
 void SetMessageBoxHook(MessageBoxHook Hook) {
