@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "pmutils.h"
@@ -21,17 +23,20 @@
 
 FileDialogFunction FileDialog = nullptr;
 
-// Fgets yields at most 254 characters of a line per read.
-constexpr int LINE_BUFFER_SIZE = 255;
-// A settings-file scenario name must be shorter than this.
-constexpr std::size_t INI_NAME_LIMIT = 100;
+// Room for the longest line either file has a use for: a settings line that
+// names a scenario by the longest path CfgFileName holds. A longer line is
+// not read at all.
+constexpr int LINE_BUFFER_SIZE = CFG_FILE_NAME_SIZE + 64;
 
 // ---------------------------------------------------------------------------
 // Reports
 
-static void ReportFile(const char* Format, const char* Name) {
-    char Text[CFG_FILE_NAME_SIZE + 64];
-    std::snprintf(Text, sizeof Text, Format, Name);
+// "<Format with Name>: <the system's reason>", as an error.
+static void ReportFile(const char* Format, const char* Name, int Error) {
+    char Text[CFG_FILE_NAME_SIZE + 160];
+    const int Length = std::snprintf(Text, sizeof Text, Format, Name);
+    if (Error != 0 && Length >= 0 && static_cast<std::size_t>(Length) < sizeof Text)
+        std::snprintf(Text + Length, sizeof Text - static_cast<std::size_t>(Length), ": %s", std::strerror(Error));
     MessageDisplayRoutine(SEV_ERROR, Text);
 }
 
@@ -179,36 +184,6 @@ void BuildExplosionImage(const ObjectStruct* Prototype, Image* Table) {
 }
 
 // ---------------------------------------------------------------------------
-// Scanning values as the C library's "%d", "%g" and "%x" would, without
-// their undefined behaviour on overflow: a decimal beyond the int range
-// saturates, and a hexadecimal keeps its low 32 bits. Each returns false
-// when no number is there, and the variable then keeps its value.
-
-static bool ScanInt(const char* Text, int* Value) {
-    char* End = nullptr;
-    const long long V = std::strtoll(Text, &End, 10);
-    if (End == Text) return false;
-    *Value = V > INT_MAX ? INT_MAX : V < INT_MIN ? INT_MIN : static_cast<int>(V);
-    return true;
-}
-
-static bool ScanFloat(const char* Text, float* Value) {
-    char* End = nullptr;
-    const float V = std::strtof(Text, &End);
-    if (End == Text) return false;
-    *Value = V;
-    return true;
-}
-
-static bool ScanHex(const char* Text, int* Value) {
-    char* End = nullptr;
-    const unsigned long long V = std::strtoull(Text, &End, 16);
-    if (End == Text) return false;
-    *Value = static_cast<int>(static_cast<std::uint32_t>(V));
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // The scenario file: one row per line, in the order of the file. The same
 // table drives reading and writing.
 
@@ -267,36 +242,41 @@ static const CfgRow CfgTable[] = {
     {"wrap screen", CFG_FLAG, &WrapScreen},
 };
 
+// The whole value was a number (blanks may follow it).
+static bool WholeNumber(const char* End) { return End != nullptr && OnlyBlanks(End); }
+
 // A key code in the apostrophe form is one character between two
-// apostrophes; otherwise only "0x" and hexadecimal digits are taken.
-static void ReadKeyCode(const char* Value, int* Code) {
+// apostrophes; otherwise only "0x" (or "0X") and hexadecimal digits are
+// taken. True when the value was a key code and nothing else.
+static bool ReadKeyCode(const char* Value, int* Code) {
     if (Value[0] == '\'' && Value[1] != '\0' && Value[2] == '\'') {
         *Code = static_cast<signed char>(Value[1]);
-    } else if (Value[0] == '0' && Value[1] == 'x') {
-        ScanHex(Value + 2, Code);
+        return OnlyBlanks(Value + 3);
     }
+    if (Value[0] == '0' && (Value[1] == 'x' || Value[1] == 'X')) return WholeNumber(ScanHex(Value + 2, Code));
+    return false;
 }
 
-static void ReadCfgValue(const CfgRow& Row, const char* Value) {
+// Takes what can be taken of the value; true when all of it was.
+static bool ReadCfgValue(const CfgRow& Row, const char* Value) {
     switch (Row.Kind) {
     case CFG_INT:
     case CFG_FLAG:
-        ScanInt(Value, static_cast<int*>(Row.Variable));
-        break;
+        return WholeNumber(ScanInt(Value, static_cast<int*>(Row.Variable)));
     case CFG_FLOAT:
-        ScanFloat(Value, static_cast<float*>(Row.Variable));
-        break;
+        return WholeNumber(ScanFloat(Value, static_cast<float*>(Row.Variable)));
     case CFG_KEY_CODE:
-        ReadKeyCode(Value, static_cast<int*>(Row.Variable));
-        break;
+        return ReadKeyCode(Value, static_cast<int*>(Row.Variable));
     case CFG_SOUND_LEVEL: {
         auto* Level = static_cast<std::uint32_t*>(Row.Variable);
         int Scanned = 0;
-        if (ScanInt(Value, &Scanned)) *Level = static_cast<std::uint32_t>(Scanned);
+        const char* End = ScanInt(Value, &Scanned);
+        if (End != nullptr) *Level = static_cast<std::uint32_t>(Scanned);
         if (*Level > 100) *Level = 100;
-        break;
+        return WholeNumber(End);
     }
     }
+    return false;
 }
 
 // Returns the formatted line's printf result (negative on a write error).
@@ -305,9 +285,11 @@ static int WriteCfgLine(std::FILE* File, const CfgRow& Row) {
     case CFG_INT:
     case CFG_FLAG:
         return std::fprintf(File, "%s=%d\n", Row.Key, *static_cast<const int*>(Row.Variable));
-    case CFG_FLOAT:
-        return std::fprintf(File, "%s=%g\n", Row.Key,
-                            static_cast<double>(*static_cast<const float*>(Row.Variable)));
+    case CFG_FLOAT: {
+        char Number[FORMAT_FLOAT_SIZE];
+        FormatFloat(static_cast<double>(*static_cast<const float*>(Row.Variable)), Number, sizeof Number);
+        return std::fprintf(File, "%s=%s\n", Row.Key, Number);
+    }
     case CFG_KEY_CODE: {
         const int Code = *static_cast<const int*>(Row.Variable);
         if (Code >= 0x20 && Code <= 0x7e) return std::fprintf(File, "%s='%c'\n", Row.Key, Code);
@@ -320,12 +302,14 @@ static int WriteCfgLine(std::FILE* File, const CfgRow& Row) {
     return -1;
 }
 
-// Splits a folded line at its first "=" into key and value; false when there is none.
+// Splits a line at its first "=" into key and value and folds the key to
+// lower case; false when there is no "=". The value keeps its letters: it
+// may name a file, and on Linux MyGame.cfg and mygame.cfg are two files.
 static bool SplitLine(char* Line, const char** Value) {
-    DownShiftAscii(Line);
     char* Equals = std::strchr(Line, '=');
     if (Equals == nullptr) return false;
     *Equals = '\0';
+    DownShiftAscii(Line);
     *Value = Equals + 1;
     return true;
 }
@@ -334,18 +318,34 @@ static bool SplitLine(char* Line, const char** Value) {
 // Replacing a file
 
 // Where the new text must go: the file itself, or the file a symbolic link
-// names, so that replacing it keeps the link.
+// names (also one that does not exist yet), so that replacing it keeps the
+// link. Empty, with errno set, for a chain of links that never ends.
 static std::string ReplacementTarget(const char* Name) {
-    struct stat Info;
-    if (lstat(Name, &Info) == 0 && S_ISLNK(Info.st_mode)) {
-        char* Resolved = realpath(Name, nullptr);
-        if (Resolved != nullptr) {
-            std::string Target = Resolved;
-            std::free(Resolved);
-            return Target;
-        }
+    std::string Path = Name;
+    for (int Hop = 0; Hop < 40; ++Hop) {
+        struct stat Info;
+        if (lstat(Path.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) return Path;
+        std::vector<char> Link(static_cast<std::size_t>(Info.st_size > 0 ? Info.st_size : 255) + 2);
+        const ssize_t Length = readlink(Path.c_str(), Link.data(), Link.size() - 1);
+        if (Length < 0 || static_cast<std::size_t>(Length) >= Link.size() - 1) return Path;
+        const std::string Text(Link.data(), static_cast<std::size_t>(Length));
+        // A relative link is relative to the directory the link is in.
+        const std::size_t Slash = Path.rfind('/');
+        Path = Text[0] == '/' || Slash == std::string::npos ? Text : Path.substr(0, Slash + 1) + Text;
     }
-    return Name;
+    errno = ELOOP;
+    return std::string();
+}
+
+// After a rename the directory entry is what must reach the disk for the new
+// file to survive a power cut.
+static void SyncDirectoryOf(const std::string& Path) {
+    const std::size_t Slash = Path.rfind('/');
+    const std::string Directory = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+    const int Fd = open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) return;
+    fsync(Fd);
+    close(Fd);
 }
 
 // Creates a new temporary file beside Target, with the permissions a newly
@@ -364,69 +364,153 @@ static int CreateTemporary(const std::string& Target, std::string* TemporaryName
     return -1;
 }
 
-using LineWriter = bool (*)(std::FILE* File);
+// Writes the lines; false on a write error, with errno saying why.
+using LineWriter = std::function<bool(std::FILE* File)>;
 
 // Writes the file Name through WriteLines and puts it in place of the old
-// one. Any failure is reported, the temporary file removed and the old file
-// left untouched; returns 1 on success, 0 on failure.
-static int ReplaceFile(const char* Name, LineWriter WriteLines) {
-    const std::string Target = ReplacementTarget(Name);
+// one. Any failure is reported with the system's reason, the temporary file
+// removed and the old file left untouched; returns 1 on success, 0 on failure.
+static int ReplaceFile(const char* Name, const LineWriter& WriteLines) {
+    errno = ENOENT;   // what an empty name means
+    const std::string Target = Name[0] != '\0' ? ReplacementTarget(Name) : std::string();
     std::string TemporaryName;
-    const int Fd = Name[0] != '\0' ? CreateTemporary(Target, &TemporaryName) : -1;
+    const int Fd = !Target.empty() ? CreateTemporary(Target, &TemporaryName) : -1;
     if (Fd < 0) {
-        ReportFile("Unable to open file '%s'", Name);
+        ReportFile("Unable to open file '%s'", Name, errno);
         return 0;
     }
     std::FILE* File = fdopen(Fd, "w");
     if (File == nullptr) {
+        const int Error = errno;
         close(Fd);
         unlink(TemporaryName.c_str());
-        ReportFile("Unable to open file '%s'", Name);
+        ReportFile("Unable to open file '%s'", Name, Error);
         return 0;
     }
-    bool Written = WriteLines(File);
-    Written = std::fflush(File) == 0 && Written;
-    Written = fsync(fileno(File)) == 0 && Written;
-    Written = std::fclose(File) == 0 && Written;
-    Written = Written && std::rename(TemporaryName.c_str(), Target.c_str()) == 0;
+    // The first failure's reason is the one reported.
+    int Error = 0;
+    auto Step = [&Error](bool Done) {
+        if (!Done && Error == 0) Error = errno != 0 ? errno : EIO;
+        return Done;
+    };
+    errno = 0;
+    bool Written = Step(WriteLines(File));
+    Written = Step(std::fflush(File) == 0) && Written;
+    Written = Step(fsync(fileno(File)) == 0) && Written;
+    Written = Step(std::fclose(File) == 0) && Written;
+    Written = Written && Step(std::rename(TemporaryName.c_str(), Target.c_str()) == 0);
     if (!Written) {
         unlink(TemporaryName.c_str());
-        ReportFile("Unable to write file '%s'", Name);
+        ReportFile("Unable to write file '%s'", Name, Error);
         return 0;
     }
+    SyncDirectoryOf(Target);
     return 1;
 }
 
 // ---------------------------------------------------------------------------
 // Scenario files
 
+// What the last ReadCfgFile made of the file, for the start-up rewrite.
+enum CfgReadOutcome { CFG_READ_WHOLE, CFG_READ_MISSING, CFG_READ_FAILED };
+static CfgReadOutcome LastCfgRead = CFG_READ_WHOLE;
+struct UnreadLine {
+    int Number;
+    std::string Text;
+};
+static std::vector<UnreadLine> UnreadCfgLines;
+
+// Keeps a line the reader could not use, for the report: its start, with
+// anything that is not printable shown as "?".
+static void NoteUnread(int Number, const char* Text) {
+    constexpr std::size_t SHOWN = 80;
+    std::string Shown;
+    for (const char* C = Text; *C != '\0' && Shown.size() < SHOWN; ++C)
+        Shown += *C >= 0x20 && *C < 0x7f ? *C : '?';
+    if (std::strlen(Text) > SHOWN) Shown += "...";
+    UnreadCfgLines.push_back({Number, Shown});
+}
+
 int ReadCfgFile() {
+    UnreadCfgLines.clear();
     std::FILE* File = std::fopen(CfgFileName, "r");
     if (File == nullptr) {
-        ReportFile("Unable to open file '%s'", CfgFileName);
+        const int Error = errno;
+        LastCfgRead = Error == ENOENT ? CFG_READ_MISSING : CFG_READ_FAILED;
+        ReportFile("Unable to open file '%s'", CfgFileName, Error);
         return 0;
     }
-    char Line[LINE_BUFFER_SIZE];
-    while (Fgets(Line, sizeof Line, File) != nullptr) {
+    std::vector<char> Buffer(LINE_BUFFER_SIZE);
+    char* Line = Buffer.data();
+    std::string Original;
+    int Number = 0;
+    for (int Got; (Got = ReadLine(Line, LINE_BUFFER_SIZE, File)) != 0;) {
+        ++Number;
+        // An over-long line is no line of ours; reading a part of it could
+        // take a key from its middle.
+        if (Got < 0 || OnlyBlanks(Line)) {
+            if (Got < 0) NoteUnread(Number, Line);
+            continue;
+        }
+        Original = Line;
         const char* Value = nullptr;
-        if (!SplitLine(Line, &Value)) continue;
-        for (const CfgRow& Row : CfgTable) {
-            if (std::strcmp(Line, Row.Key) == 0) {
-                ReadCfgValue(Row, Value);
-                break;
+        const CfgRow* Found = nullptr;
+        if (SplitLine(Line, &Value)) {
+            for (const CfgRow& Row : CfgTable) {
+                if (std::strcmp(Line, Row.Key) == 0) {
+                    Found = &Row;
+                    break;
+                }
             }
         }
+        if (Found == nullptr || !ReadCfgValue(*Found, Value)) NoteUnread(Number, Original.c_str());
     }
-    const bool ReadError = std::ferror(File) != 0;
+    const int ReadError = std::ferror(File) != 0 ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(File);
     RecomputeInternalParameters();
     BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
     // A file that broke off (or a directory) is not the scenario on disk.
-    if (ReadError) {
-        ReportFile("Unable to read file '%s'", CfgFileName);
+    if (ReadError != 0) {
+        LastCfgRead = CFG_READ_FAILED;
+        ReportFile("Unable to read file '%s'", CfgFileName, ReadError);
         return 0;
     }
+    LastCfgRead = CFG_READ_WHOLE;
     CfgChanged = 0;
+    return 1;
+}
+
+// Copies the file Name to Copy, byte for byte.
+static int CopyFile(const char* Name, const std::string& Copy) {
+    std::FILE* From = std::fopen(Name, "rb");
+    if (From == nullptr) {
+        ReportFile("Unable to open file '%s'", Name, errno);
+        return 0;
+    }
+    const int Copied = ReplaceFile(Copy.c_str(), [From](std::FILE* To) {
+        char Chunk[8192];
+        std::size_t Count;
+        while ((Count = std::fread(Chunk, 1, sizeof Chunk, From)) > 0)
+            if (std::fwrite(Chunk, 1, Count, To) != Count) return false;
+        return std::ferror(From) == 0;
+    });
+    std::fclose(From);
+    return Copied;
+}
+
+int PrepareCfgRewrite() {
+    if (LastCfgRead == CFG_READ_FAILED) return 0;
+    if (UnreadCfgLines.empty()) return 1;
+    const std::string Backup = std::string(CfgFileName) + ".bak";
+    if (CopyFile(CfgFileName, Backup) == 0) return 0;
+    constexpr std::size_t LISTED = 10;
+    std::string Text = "File '" + std::string(CfgFileName) +
+                       "' has lines that could not be read; the old file is kept as '" + Backup + "':";
+    for (std::size_t I = 0; I < UnreadCfgLines.size() && I < LISTED; ++I)
+        Text += "\nline " + std::to_string(UnreadCfgLines[I].Number) + ": " + UnreadCfgLines[I].Text;
+    if (UnreadCfgLines.size() > LISTED)
+        Text += "\n(and " + std::to_string(UnreadCfgLines.size() - LISTED) + " more)";
+    MessageDisplayRoutine(SEV_WARNING, Text.c_str());
     return 1;
 }
 
@@ -448,7 +532,7 @@ int GetCfgFileName(int Open) {
     if (std::strlen(Name) < sizeof CfgFileName)
         std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Name);
     else
-        ReportFile("The file name is too long: '%.200s...'", Name);
+        ReportFile("The file name is too long: '%.200s...'", Name, 0);
     std::free(Name);
     return 1;
 }
@@ -466,17 +550,18 @@ void CreateBuiltinConfigFiles() {
 int ReadIniFile() {
     std::FILE* File = std::fopen(IniFileName, "r");
     if (File == nullptr) {
-        ReportFile("Unable to open file '%s'", IniFileName);
+        ReportFile("Unable to open file '%s'", IniFileName, errno);
         return 0;
     }
     Maximize = 0;
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", GameFile[Tyrvane]);
-    char Line[LINE_BUFFER_SIZE];
-    while (Fgets(Line, sizeof Line, File) != nullptr) {
+    std::vector<char> Buffer(LINE_BUFFER_SIZE);
+    char* Line = Buffer.data();
+    for (int Got; (Got = ReadLine(Line, LINE_BUFFER_SIZE, File)) != 0;) {
         const char* Value = nullptr;
-        if (!SplitLine(Line, &Value)) continue;
+        if (Got < 0 || !SplitLine(Line, &Value)) continue;
         if (std::strcmp(Line, "configuration file") == 0) {
-            if (std::strlen(Value) < INI_NAME_LIMIT)
+            if (std::strlen(Value) < sizeof CfgFileName)
                 std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Value);
         } else if (std::strcmp(Line, "enable log file") == 0) {
             ScanInt(Value, &EnableLogFile);
@@ -484,10 +569,10 @@ int ReadIniFile() {
             ScanInt(Value, &Maximize);
         }
     }
-    const bool ReadError = std::ferror(File) != 0;
+    const int ReadError = std::ferror(File) != 0 ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(File);
-    if (ReadError) {
-        ReportFile("Unable to read file '%s'", IniFileName);
+    if (ReadError != 0) {
+        ReportFile("Unable to read file '%s'", IniFileName, ReadError);
         return 0;
     }
     return 1;

@@ -28,8 +28,16 @@ void BuildExplosionImage(const ObjectStruct* Prototype, Image* Table);
 
 // 1 when read; 0 when the file cannot be opened ("Unable to open file",
 // nothing changes) or reading it fails ("Unable to read file": what was read
-// is kept, CfgChanged is not cleared).
+// is kept, CfgChanged is not cleared). Keys are matched without regard to
+// case, values are taken as written. A line that cannot be used (no "=",
+// an unknown key, a value that is not wholly a number, a line too long to
+// be one of ours) changes nothing and is noted for PrepareCfgRewrite.
 int ReadCfgFile();
+// At start-up, between ReadCfgFile and writing the file back: 1 when the
+// write may go ahead. When the file held lines that could not be read, it
+// is first copied to NAME.bak and a warning names the lines; when it exists
+// but could not be read, or the copy fails, it is left alone (0).
+int PrepareCfgRewrite();
 // 1 when written; 0 when the file cannot be created ("Unable to open file")
 // or a write, the close or the replacement fails ("Unable to write file").
 // CfgChanged is cleared only on success.
@@ -45,7 +53,9 @@ using FileDialogFunction = char* (*)(const char* Directory, const char* Extensio
                                      const char* LastFile, int Open);
 extern FileDialogFunction FileDialog;
 
-int ReadIniFile();                // 1 when read, 0 when it cannot be opened or read
+// 1 when read, 0 when it cannot be opened or read. A "configuration file"
+// value is taken as written, up to the longest name CfgFileName holds.
+int ReadIniFile();
 // Same outcomes as WriteCfgFile. Without a main window (at start-up) the
 // "maximize" line carries Maximize as read.
 int WriteIniFile();

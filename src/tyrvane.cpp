@@ -17,9 +17,13 @@
 //   only pictures of finished cycles.
 #include "tyrvane.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 
@@ -115,20 +119,26 @@ void BuildAllRotatedImages() {
     for (const ObjectStruct* Prototype : Prototypes) BuildRotatedImage(Prototype);
 }
 
+// A file that is not there is not a problem at start-up: the defaults are
+// meant, and the write that follows creates it.
+static bool Exists(const char* Name) { return access(Name, F_OK) == 0; }
+
 void Initialize() {
     SetDefaultOptions();
-    ReadIniFile();
-    ReadCfgFile();
+    if (Exists(IniFileName)) ReadIniFile();
+    const bool HaveCfgFile = Exists(CfgFileName);
+    if (HaveCfgFile) ReadCfgFile();
     if (EnableLogFile != 0) {
         LogFile = std::fopen(LogFileName, "w");
         if (LogFile == nullptr) {
             char Text[300];
-            std::snprintf(Text, sizeof Text, "Unable to open file '%s'", LogFileName);
+            std::snprintf(Text, sizeof Text, "Unable to open file '%s': %s", LogFileName, std::strerror(errno));
             EnableLogFile = 0;
             MessageDisplayRoutine(SEV_ERROR, Text);
         }
     }
-    WriteCfgFile();
+    // The rewrite must not lose what the user wrote and the reader could not use.
+    if (!HaveCfgFile || PrepareCfgRewrite() != 0) WriteCfgFile();
     WriteIniFile();
     FillSinCosTables();
     BuildAllRotatedImages();

@@ -1,7 +1,10 @@
 // Text utilities, the pseudo-random generator and saturating conversions.
 #include "utils.h"
 
+#include <locale.h>
+
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -21,10 +24,30 @@ char* CopyString(const char* S) {
 char* Fgets(char* Buffer, int Max, std::FILE* InFile) {
     if (std::fgets(Buffer, Max, InFile) == nullptr) return nullptr;
     // Only a line end is removed: a piece of a long line and a last line
-    // without a line end come back whole.
-    const std::size_t Length = std::strlen(Buffer);
-    if (Length > 0 && Buffer[Length - 1] == '\n') Buffer[Length - 1] = '\0';
+    // without a line end come back whole. A file written on another system
+    // ends its lines with "\r\n"; the "\r" is no part of the value.
+    std::size_t Length = std::strlen(Buffer);
+    if (Length > 0 && Buffer[Length - 1] == '\n') Buffer[--Length] = '\0';
+    if (Length > 0 && Buffer[Length - 1] == '\r') Buffer[--Length] = '\0';
     return Buffer;
+}
+
+int ReadLine(char* Buffer, int Size, std::FILE* File) {
+    // Character by character, so that a zero byte in the line cannot hide
+    // where it ends.
+    int Length = 0;
+    bool Any = false;
+    bool TooLong = false;
+    for (int C = std::getc(File); C != EOF; C = std::getc(File)) {
+        Any = true;
+        if (C == '\n') break;
+        if (Length < Size - 1) Buffer[Length++] = static_cast<char>(C);
+        else TooLong = true;
+    }
+    if (!Any) return 0;
+    if (!TooLong && Length > 0 && Buffer[Length - 1] == '\r') --Length;
+    Buffer[Length] = '\0';
+    return TooLong ? -1 : 1;
 }
 
 char* Fixup(char* S) {
@@ -48,6 +71,50 @@ void UpShift(char* Buffer) {
 void DownShiftAscii(char* Buffer) {
     for (char* C = Buffer; *C != '\0'; ++C)
         if (*C >= 'A' && *C <= 'Z') *C = static_cast<char>(*C - 'A' + 'a');
+}
+
+// The C locale, for scanning whatever locale the process has.
+static locale_t CLocale() {
+    static const locale_t Locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return Locale;
+}
+
+const char* ScanInt(const char* Text, int* Value) {
+    char* End = nullptr;
+    const long long V = strtoll_l(Text, &End, 10, CLocale());
+    if (End == Text) return nullptr;
+    *Value = V > INT_MAX ? INT_MAX : V < INT_MIN ? INT_MIN : static_cast<int>(V);
+    return End;
+}
+
+const char* ScanFloat(const char* Text, float* Value) {
+    char* End = nullptr;
+    const float V = strtof_l(Text, &End, CLocale());
+    if (End == Text) return nullptr;
+    *Value = V;
+    return End;
+}
+
+const char* ScanHex(const char* Text, int* Value) {
+    char* End = nullptr;
+    const unsigned long long V = strtoull_l(Text, &End, 16, CLocale());
+    if (End == Text) return nullptr;
+    *Value = static_cast<int>(static_cast<std::uint32_t>(V));
+    return End;
+}
+
+bool OnlyBlanks(const char* Text) {
+    for (; *Text != '\0'; ++Text)
+        if (*Text != ' ' && *Text != '\t') return false;
+    return true;
+}
+
+char* FormatFloat(double Value, char* Buffer, std::size_t Size) {
+    if (Size == 0) return Buffer;
+    // std::to_chars with a precision is "%.6g" in the C locale.
+    const auto Result = std::to_chars(Buffer, Buffer + Size - 1, Value, std::chars_format::general, 6);
+    *(Result.ec == std::errc{} ? Result.ptr : Buffer) = '\0';
+    return Buffer;
 }
 
 // Only the game thread draws random numbers once the game runs; start-up
@@ -77,6 +144,12 @@ int TruncateToInt(double Value) {
 
 int RoundHalfAwayToInt(double Value) {
     return TruncateToInt(Value >= 0.0 ? Value + 0.5 : Value - 0.5);
+}
+
+int SaturatingAdd(int A, int B) {
+    int Sum = 0;
+    if (!__builtin_add_overflow(A, B, &Sum)) return Sum;
+    return B > 0 ? INT_MAX : INT_MIN;
 }
 
 int AngleIndex(std::int64_t Angle) {

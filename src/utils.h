@@ -2,6 +2,7 @@
 // dialogs and the simulation, and the game's pseudo-random generator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -9,9 +10,15 @@
 char* CopyString(const char* S);
 
 // Reads one line of at most Max - 1 characters into Buffer and removes its
-// line end, where there is one. Returns Buffer, or null at the end of the
-// file or on a read error. A longer line comes back in pieces.
+// line end ("\n" or "\r\n"), where there is one. Returns Buffer, or null at
+// the end of the file or on a read error. A longer line comes back in pieces.
 char* Fgets(char* Buffer, int Max, std::FILE* InFile);
+
+// Reads one whole line into Buffer, without its line end ("\n" or "\r\n").
+// Returns 1 for a line, 0 at the end of the file or on a read error, and -1
+// for a line longer than Size - 1 characters: its rest is skipped, so the
+// next call reads the next line, and Buffer holds its beginning.
+int ReadLine(char* Buffer, int Size, std::FILE* File);
 
 // Capitalises each run of letters in place: first letter upper, rest lower.
 char* Fixup(char* S);
@@ -21,6 +28,23 @@ void UpShift(char* Buffer);
 
 // Folds A to Z to lower case in place.
 void DownShiftAscii(char* Buffer);
+
+// Numbers in the game's files (and typed into its dialogs) are those of the
+// C locale whatever the user's locale says: a point before the decimals and
+// no grouping. The scanners read as the C library's "%d", "%g" and "%x" do
+// in the C locale: leading white space is skipped and the number ends where
+// its characters end. Each returns a pointer just past the number, or null
+// when there is none; the variable then keeps its value. A decimal beyond
+// the int range saturates, a hexadecimal keeps its low 32 bits.
+const char* ScanInt(const char* Text, int* Value);
+const char* ScanFloat(const char* Text, float* Value);
+const char* ScanHex(const char* Text, int* Value);
+// True when Text holds nothing but blanks (what may follow a number).
+bool OnlyBlanks(const char* Text);
+// Value as "%g" writes it in the C locale (six significant digits, the
+// shorter of fixed and exponential notation) into Buffer; returns Buffer.
+constexpr std::size_t FORMAT_FLOAT_SIZE = 32;
+char* FormatFloat(double Value, char* Buffer, std::size_t Size);
 
 // The game's pseudo-random generator: a 32-bit xorshift generator (Marsaglia,
 // shift triple 13, 17, 5) whose result is the state's upper 31 bits, so every
@@ -34,6 +58,9 @@ void SeedRandom(std::uint32_t Seed);
 // at the int limits and NaN gives 0.
 int TruncateToInt(double Value);          // toward zero
 int RoundHalfAwayToInt(double Value);     // half away from zero
+
+// A + B, saturated at the int limits instead of overflowing.
+int SaturatingAdd(int A, int B);
 
 // A table index 0..359 for any whole number of degrees (a proper modulo), so
 // a turn by a negative or huge rotation velocity still lands in the tables.

@@ -3,7 +3,9 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,6 +22,9 @@ inline std::string ReadText(const std::string& Name) {
     Out << In.rdbuf();
     return Out.str();
 }
+
+// A report with the system's reason for Error after it.
+inline std::string Because(const std::string& Text, int Error) { return Text + ": " + std::strerror(Error); }
 
 // The names in a directory, to see that no temporary file is left behind.
 inline std::set<std::string> DirectoryNames(const std::string& Directory = ".") {

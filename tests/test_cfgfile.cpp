@@ -2,8 +2,13 @@
 // file dialog hook and write failures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <mutex>
 
 #include <climits>
 #include <cstdlib>
@@ -18,6 +23,7 @@
 #include "options.h"
 #include "test_cfg_support.h"
 #include "test_support.h"
+#include "tyrvane.h"
 
 namespace {
 
@@ -169,7 +175,7 @@ TEST_F(CfgFileTest, ReadsValuesAsTheyAreWritten) {
         {"wrap screen=5\n", [] { EXPECT_EQ(WrapScreen, 5); }},    // taken as it is
         {"reload time=0.333333\n", [] { EXPECT_EQ(ReloadTimeS, 0.333333f); }},
         {"gravity=1E3\n", [] { EXPECT_EQ(GravityPPSS, 1000.0f); }},
-        {"key code fire='A'\n", [] { EXPECT_EQ(KeyCodeFire, 'a'); }},
+        {"key code fire='A'\n", [] { EXPECT_EQ(KeyCodeFire, 'A'); }},   // only the key is folded
         {"key code fire=0X4B00\n", [] { EXPECT_EQ(KeyCodeFire, 0x4b00); }},
         {"key code fire=72\n", [] { EXPECT_EQ(KeyCodeFire, 0x4800); }},
         {"key code fire=0xzz\n", [] { EXPECT_EQ(KeyCodeFire, 0x4800); }},
@@ -185,9 +191,19 @@ TEST_F(CfgFileTest, ReadsValuesAsTheyAreWritten) {
         {"sound level=100\n", [] { EXPECT_EQ(SoundLevel, 100u); }},
         {"sound level=0\n", [] { EXPECT_EQ(SoundLevel, 0u); }},
         {"sound level=loud\n", [] { EXPECT_EQ(SoundLevel, 50u); }},
-        // A long line comes in pieces of 254 characters, each a line of its own.
-        {std::string(254, 'x') + "speed=2\n", [] { EXPECT_EQ(Speed, 2.0f); }},
-        {std::string(250, 'x') + "=1 speed=2\n", [] { EXPECT_EQ(Speed, 1.0f); }},
+        // A line too long to be one of ours is skipped whole, also the part
+        // that would look like a line of its own; the next line is read.
+        {std::string(254, 'x') + "speed=2\n", [] { EXPECT_EQ(Speed, 1.0f); }},
+        {std::string(CFG_FILE_NAME_SIZE + 63, 'x') + "speed=2\nshield size=25\n", [] {
+             EXPECT_EQ(Speed, 1.0f);
+             EXPECT_EQ(ShieldSize, 25);
+         }},
+        // Lines ended the Windows way.
+        {"speed=2\r\nkey code fire='a'\r\nkey code thrust=0x4b00\r\n", [] {
+             EXPECT_EQ(Speed, 2.0f);
+             EXPECT_EQ(KeyCodeFire, 'a');
+             EXPECT_EQ(KeyCodeThrust, 0x4b00);
+         }},
         {"explosion life=12\n", [] {
              EXPECT_EQ(ExplosionLifeC, 36);
              EXPECT_NE(ExplosionImage[35].Outline[17].x, 0) << "frames rebuilt for the new life";
@@ -209,7 +225,7 @@ TEST_F(CfgFileTest, WrittenValuesReadBack) {
         int ReadsAs;
     } KeyCodes[] = {
         {'\'', "key code fire='''\n", '\''},
-        {'A', "key code fire='A'\n", 'a'},
+        {'A', "key code fire='A'\n", 'A'},
         {0x7e, "key code fire='~'\n", 0x7e},
         {0x7f, "key code fire=0x7f\n", 0x7f},
         {0x1f, "key code fire=0x1f\n", 0x1f},
@@ -245,7 +261,7 @@ TEST_F(CfgFileTest, AMissingFileChangesNothing) {
     EXPECT_EQ(ReadCfgFile(), 0);
     ASSERT_EQ(RecordedBoxes.size(), 1u);
     EXPECT_EQ(RecordedBoxes[0].Title, "Error");
-    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to open file 'x'");
+    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to open file 'x'", ENOENT));
     EXPECT_EQ(Speed, 2.0f);
     EXPECT_EQ(ShellLifeC, 66);
     EXPECT_EQ(CfgChanged, 1);
@@ -258,7 +274,7 @@ TEST_F(CfgFileTest, AFileThatCannotBeReadIsNotASuccess) {
     CfgChanged = 1;
     EXPECT_EQ(ReadCfgFile(), 0);
     ASSERT_EQ(RecordedBoxes.size(), 1u);
-    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to read file 'dir.cfg'");
+    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to read file 'dir.cfg'", EISDIR));
     EXPECT_EQ(CfgChanged, 1);
 }
 
@@ -270,13 +286,13 @@ TEST_F(CfgFileTest, FailedWritesKeepTheOldFile) {
     WriteText("tyrvane.cfg", "old scenario\n");
     const struct {
         const char* Name;
-        const char* Box;
+        std::string Box;
         bool LimitFileSize;
     } Cases[] = {
-        {"missing/x.cfg", "Unable to open file 'missing/x.cfg'", false},
-        {"", "Unable to open file ''", false},
-        {"tyrvane.cfg", "Unable to write file 'tyrvane.cfg'", true},   // the disk fills up
-        {"dir", "Unable to write file 'dir'", false},                  // cannot replace a directory
+        {"missing/x.cfg", Because("Unable to open file 'missing/x.cfg'", ENOENT), false},
+        {"", Because("Unable to open file ''", ENOENT), false},
+        {"tyrvane.cfg", Because("Unable to write file 'tyrvane.cfg'", EFBIG), true},   // the disk fills up
+        {"dir", Because("Unable to write file 'dir'", EISDIR), false},   // cannot replace a directory
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -321,6 +337,141 @@ TEST_F(CfgFileTest, ReplacingKeepsPermissionsAndLinks) {
     umask(Mask);
     ASSERT_EQ(stat("new.cfg", &Info), 0);
     EXPECT_EQ(Info.st_mode & 07777, 0644u);
+}
+
+TEST_F(CfgFileTest, ALinkIsWrittenThroughEvenWhenItsTargetIsMissing) {
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    const struct {
+        const char* Link;
+        const char* Names;       // what the link names
+        const char* Written;     // the file that must hold the scenario
+    } Cases[] = {
+        {"dangling.cfg", "new-target.cfg", "new-target.cfg"},
+        {"sub/relative.cfg", "../beside.cfg", "beside.cfg"},   // relative to the link's directory
+        {"chain.cfg", "dangling.cfg", "new-target.cfg"},       // a link to a link
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Link);
+        std::filesystem::remove(Case.Written);
+        ASSERT_EQ(symlink(Case.Names, Case.Link), 0);
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Case.Link);
+        ASSERT_EQ(WriteCfgFile(), 1);
+        EXPECT_TRUE(std::filesystem::is_symlink(Case.Link));
+        EXPECT_EQ(ReadText(Case.Written), TyrvaneDefaults);
+    }
+    EXPECT_TRUE(RecordedBoxes.empty());
+
+    // Links that only lead to each other are reported, and stay links.
+    ASSERT_EQ(symlink("loop-b.cfg", "loop-a.cfg"), 0);
+    ASSERT_EQ(symlink("loop-a.cfg", "loop-b.cfg"), 0);
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "loop-a.cfg");
+    EXPECT_EQ(WriteCfgFile(), 0);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to open file 'loop-a.cfg'", ELOOP));
+    EXPECT_TRUE(std::filesystem::is_symlink("loop-a.cfg"));
+    EXPECT_TRUE(std::filesystem::is_symlink("loop-b.cfg"));
+}
+
+// Every fsync of this process passes through here; while RecordSyncs is set
+// the path of what was synced is noted.
+std::atomic<bool> RecordSyncs{false};
+std::mutex SyncedLock;
+std::vector<std::string> Synced;
+
+}  // namespace
+
+extern "C" int fsync(int Fd) {
+    if (RecordSyncs) {
+        char Path[PATH_MAX];
+        const std::string Proc = "/proc/self/fd/" + std::to_string(Fd);
+        const ssize_t Length = readlink(Proc.c_str(), Path, sizeof Path - 1);
+        std::lock_guard<std::mutex> Guard(SyncedLock);
+        Synced.emplace_back(Path, Length > 0 ? static_cast<std::size_t>(Length) : 0);
+    }
+    return static_cast<int>(syscall(SYS_fsync, Fd));
+}
+
+namespace {
+
+TEST_F(CfgFileTest, TheFileAndThenItsDirectoryReachTheDisk) {
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    ASSERT_EQ(symlink("elsewhere/real.cfg", "link.cfg"), 0);
+    const std::string Here = std::filesystem::canonical(".").string();
+    for (const char* Name : {"tyrvane.cfg", "link.cfg"}) {
+        SCOPED_TRACE(Name);
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Name);
+        Synced.clear();
+        RecordSyncs = true;
+        const int Written = WriteCfgFile();
+        RecordSyncs = false;
+        ASSERT_EQ(Written, 1);
+        // The temporary file first, then the directory the rename changed.
+        const std::string Directory = std::string(Name) == "link.cfg" ? Here + "/elsewhere" : Here;
+        ASSERT_EQ(Synced.size(), 2u);
+        EXPECT_EQ(Synced[0].rfind(Directory + "/", 0), 0u) << Synced[0];
+        EXPECT_NE(Synced[0].find(".tmp"), std::string::npos) << Synced[0];
+        EXPECT_EQ(Synced[1], Directory);
+    }
+}
+
+// At start-up the scenario is read and written back in the canonical form.
+// What the reader could not use must not vanish in that rewrite.
+TEST_F(CfgFileTest, TheStartUpRewriteKeepsAFileWithUnreadableLinesBesideIt) {
+    WriteText(IniFileName, "configuration file=Mine.cfg\n");
+    const std::string Edited =
+        "gravity=lots\n"
+        "speed=2\n"
+        "enable asteroids=yes\n"
+        "\n"
+        "# more asteroids\n"
+        "shield size = 30\n"
+        "reload time=0.5s\n" +
+        std::string(CFG_FILE_NAME_SIZE + 100, 'x') + "\n"
+        "key code fire=72\n"
+        "shell life=5\r\n";
+    WriteText("Mine.cfg", Edited);
+    Initialize();
+    EXPECT_EQ(ReadText("Mine.cfg.bak"), Edited) << "the old file is kept whole";
+    std::string Canonical = TyrvaneDefaults;
+    Canonical.replace(Canonical.find("speed=1\n"), 8, "speed=2\n");
+    Canonical.replace(Canonical.find("reload time=0.3\n"), 16, "reload time=0.5\n");
+    Canonical.replace(Canonical.find("shell life=4\n"), 13, "shell life=5\n");
+    EXPECT_EQ(ReadText("Mine.cfg"), Canonical) << "what could be read is written back";
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Warning");
+    EXPECT_EQ(RecordedBoxes[0].Text,
+              "File 'Mine.cfg' has lines that could not be read; the old file is kept as 'Mine.cfg.bak':\n"
+              "line 1: gravity=lots\n"
+              "line 3: enable asteroids=yes\n"
+              "line 5: # more asteroids\n"
+              "line 6: shield size = 30\n"
+              "line 7: reload time=0.5s\n"
+              "line 8: " + std::string(80, 'x') + "...\n"
+              "line 9: key code fire=72");
+
+    // A file that reads whole is rewritten without a copy.
+    RecordedBoxes.clear();
+    std::filesystem::remove("Mine.cfg.bak");
+    Initialize();
+    EXPECT_EQ(ReadText("Mine.cfg"), Canonical);
+    EXPECT_FALSE(std::filesystem::exists("Mine.cfg.bak"));
+    EXPECT_TRUE(RecordedBoxes.empty());
+
+    // One that cannot be read at all is left alone.
+    std::filesystem::remove("Mine.cfg");
+    ASSERT_EQ(mkdir("Mine.cfg", 0755), 0);
+    Initialize();
+    EXPECT_TRUE(std::filesystem::is_directory("Mine.cfg"));
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to read file 'Mine.cfg'", EISDIR));
+    EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"Mine.cfg", "tyrvane.ini"}));
+}
+
+TEST_F(CfgFileTest, AFirstStartIsSilentAndCreatesBothFiles) {
+    Initialize();
+    EXPECT_TRUE(RecordedBoxes.empty());
+    EXPECT_EQ(ReadText("tyrvane.cfg"), TyrvaneDefaults);
+    EXPECT_EQ(ReadText(IniFileName), "configuration file=tyrvane.cfg\nenable log file=0\nmaximize=0\n");
 }
 
 TEST_F(CfgFileTest, AnyPathFitsTheFileName) {

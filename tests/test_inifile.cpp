@@ -31,14 +31,25 @@ TEST_F(IniFileTest, ReadsTheThreeSettings) {
         int Maximized;
     } Cases[] = {
         {"configuration file=rocks.cfg\nenable log file=1\nmaximize=1\n", "rocks.cfg", 1, 1},
-        {"configuration file=C:\\GAMES\\ROCKS.CFG\n", "c:\\games\\rocks.cfg", 0, 0},
+        // The key is folded, the name is taken as written.
+        {"configuration file=C:\\GAMES\\ROCKS.CFG\n", "C:\\GAMES\\ROCKS.CFG", 0, 0},
+        {"Configuration File=MyGame.cfg\n", "MyGame.cfg", 0, 0},
+        {"configuration file=demo.cfg\r\nmaximize=1\r\n", "demo.cfg", 0, 1},   // Windows line ends
         {"configuration file=my scenario.cfg \n", "my scenario.cfg ", 0, 0},   // blanks kept
         {"enable log file=1\n", "tyrvane.cfg", 1, 0},                         // defaults for the rest
         {"maximize = 1\nmaximize=\nenable log file=on\n", "tyrvane.cfg", 0, 0},
+        // Any name CfgFileName holds, a path chosen in the file dialog too.
         {"configuration file=" + std::string(99, 'a') + "\n", std::string(99, 'a'), 0, 0},
-        {"configuration file=" + std::string(100, 'a') + "\n", "tyrvane.cfg", 0, 0},
-        {"configuration file=jockey.cfg\nconfiguration file=" + std::string(150, 'b') + "\n",
+        {"configuration file=" + std::string(100, 'a') + "\n", std::string(100, 'a'), 0, 0},
+        {"configuration file=/" + std::string(CFG_FILE_NAME_SIZE - 2, 'a') + "\n",
+         "/" + std::string(CFG_FILE_NAME_SIZE - 2, 'a'), 0, 0},
+        {"configuration file=jockey.cfg\nconfiguration file=" + std::string(CFG_FILE_NAME_SIZE, 'b') + "\n",
          "jockey.cfg", 0, 0},
+        // Neither the part of a long line that would fit the old buffer of 254
+        // characters nor the part beyond a full buffer is a line of its own.
+        {std::string(254, 'x') + "configuration file=evil.cfg\n", "tyrvane.cfg", 0, 0},
+        {std::string(CFG_FILE_NAME_SIZE + 63, 'x') + "configuration file=evil.cfg\nmaximize=1\n",
+         "tyrvane.cfg", 0, 1},
         {"\nunknown=1\nMAXIMIZE=1", "tyrvane.cfg", 0, 1},   // last line without a line end
     };
     for (const auto& Case : Cases) {
@@ -61,7 +72,7 @@ TEST_F(IniFileTest, AMissingFileChangesNothing) {
     EXPECT_EQ(ReadIniFile(), 0);
     ASSERT_EQ(RecordedBoxes.size(), 1u);
     EXPECT_EQ(RecordedBoxes[0].Title, "Error");
-    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to open file 'tyrvane.ini'");
+    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to open file 'tyrvane.ini'", ENOENT));
     EXPECT_STREQ(CfgFileName, "demo.cfg");
     EXPECT_EQ(Maximize, 1);
 }
@@ -70,7 +81,7 @@ TEST_F(IniFileTest, ADirectoryIsNotASettingsFile) {
     ASSERT_EQ(mkdir(IniFileName, 0755), 0);
     EXPECT_EQ(ReadIniFile(), 0);
     ASSERT_EQ(RecordedBoxes.size(), 1u);
-    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to read file 'tyrvane.ini'");
+    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to read file 'tyrvane.ini'", EISDIR));
 }
 
 TEST_F(IniFileTest, WithoutAWindowWritesMaximizeAsRead) {
@@ -103,7 +114,7 @@ TEST_F(IniFileTest, FailedWritesKeepTheOldFile) {
         EXPECT_EQ(WriteIniFile(), 0);
     }
     ASSERT_EQ(RecordedBoxes.size(), 1u);
-    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to write file 'tyrvane.ini'");
+    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to write file 'tyrvane.ini'", EFBIG));
     EXPECT_EQ(ReadText(IniFileName), "configuration file=rocks.cfg\n");
     EXPECT_EQ(DirectoryNames(), std::set<std::string>{"tyrvane.ini"});
 
@@ -114,7 +125,7 @@ TEST_F(IniFileTest, FailedWritesKeepTheOldFile) {
     RecordedBoxes.clear();
     EXPECT_EQ(WriteIniFile(), 0);
     ASSERT_EQ(RecordedBoxes.size(), 1u);
-    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to write file 'tyrvane.ini'");
+    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to write file 'tyrvane.ini'", EISDIR));
     EXPECT_EQ(DirectoryNames(), std::set<std::string>{"tyrvane.ini"});
 }
 

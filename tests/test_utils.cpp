@@ -37,8 +37,34 @@ TEST(Fgets, RemovesOnlyARealLineEnd) {
         {"\n\n", 255, {"", ""}},
         {"abcdefgh\n", 5, {"abcd", "efgh", ""}},            // a long line comes in pieces
         {"", 255, {}},
+        {"a=1\r\nb=2\r", 255, {"a=1", "b=2"}},            // Windows line ends
     };
     for (const auto& Case : Cases) EXPECT_EQ(ReadAllLines(Case.Content, Case.Max), Case.Lines) << Case.Content;
+}
+
+TEST(ReadLine, ReadsWholeLinesAndSkipsTheRestOfOneTooLong) {
+    const struct {
+        std::string Content;
+        int Size;
+        std::vector<std::pair<int, std::string>> Lines;   // result and text
+    } Cases[] = {
+        {"a=1\nb=2", 8, {{1, "a=1"}, {1, "b=2"}}},
+        {"a=1\r\n\r\n", 8, {{1, "a=1"}, {1, ""}}},
+        {"1234567\nnext\n", 8, {{1, "1234567"}, {1, "next"}}},
+        {"12345678\nnext\n", 8, {{-1, "1234567"}, {1, "next"}}},   // its rest is no line
+        {std::string("a\0b\nc\n", 6), 8, {{1, "a"}, {1, "c"}}},   // a zero byte hides no line end
+        {"", 8, {}},
+    };
+    for (const auto& Case : Cases) {
+        std::FILE* File = std::tmpfile();
+        std::fwrite(Case.Content.data(), 1, Case.Content.size(), File);
+        std::rewind(File);
+        std::vector<std::pair<int, std::string>> Lines;
+        std::vector<char> Buffer(static_cast<std::size_t>(Case.Size));
+        for (int Got; (Got = ReadLine(Buffer.data(), Case.Size, File)) != 0;) Lines.emplace_back(Got, Buffer.data());
+        std::fclose(File);
+        EXPECT_EQ(Lines, Case.Lines) << Case.Content;
+    }
 }
 
 TEST(Fixup, CapitalisesEachRunOfLetters) {

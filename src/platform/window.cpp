@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <clocale>
 #include <deque>
 #include <map>
 #include <memory>
@@ -362,6 +363,10 @@ int PlatformInitialize() {
     if (Application != nullptr) return 1;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     Application = new QApplication(ArgumentCount, Arguments);
+    // Qt has just taken the user's locale for the whole C library; numbers
+    // must stay those of the C locale, or "%g" writes "0,8" into a scenario
+    // file and reading it takes "0".
+    std::setlocale(LC_NUMERIC, "C");
     Application->setQuitOnLastWindowClosed(false);
     InstallTerminationSignals();
     return 1;
