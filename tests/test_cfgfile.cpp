@@ -406,11 +406,11 @@ TEST_F(CfgFileTest, TheFileAndThenItsDirectoryReachTheDisk) {
         RecordSyncs = false;
         ASSERT_EQ(Written, 1);
         // The temporary file first, then the directory the rename changed.
-        const std::string Directory = std::string(Name) == "link.cfg" ? Here + "/elsewhere" : Here;
+        const std::string Where = std::string(Name) == "link.cfg" ? Here + "/elsewhere" : Here;
         ASSERT_EQ(Synced.size(), 2u);
-        EXPECT_EQ(Synced[0].rfind(Directory + "/", 0), 0u) << Synced[0];
+        EXPECT_EQ(Synced[0].rfind(Where + "/", 0), 0u) << Synced[0];
         EXPECT_NE(Synced[0].find(".tmp"), std::string::npos) << Synced[0];
-        EXPECT_EQ(Synced[1], Directory);
+        EXPECT_EQ(Synced[1], Where);
     }
 }
 
