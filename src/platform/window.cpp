@@ -363,6 +363,9 @@ int PlatformInitialize() {
     if (Application != nullptr) return 1;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     Application = new QApplication(ArgumentCount, Arguments);
+    // The name of the installed desktop entry, so that the desktop shell
+    // shows the game with that entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tyrvane.Tyrvane"));
     // Qt has just taken the user's locale for the whole C library; numbers
     // must stay those of the C locale, or "%g" writes "0,8" into a scenario
     // file and reading it takes "0".

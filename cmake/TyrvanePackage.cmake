@@ -1,0 +1,30 @@
+# Packaging: `cpack -G DEB` in the build directory makes a Debian package of
+# the installed tree under /usr. Its library dependencies are read from the
+# binaries (dpkg-shlibdeps, from dpkg-dev); what the binaries only load at
+# run time is named here.
+set(CPACK_PACKAGE_NAME tyrvane)
+set(CPACK_PACKAGE_VENDOR "Tyrvane developers")
+set(CPACK_PACKAGE_CONTACT "Tyrvane developers <tyrvane@localhost>" CACHE STRING
+    "Maintainer of the packages cpack makes")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time space duel around a sun")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Two line-drawn spaceships, yours green and an enemy red under an automatic
+pilot, fight around a sun whose gravity pulls on everything. Ships turn,
+thrust while fuel lasts, fire shells and raise a limited shield; asteroids
+drift in and break up when hit. Six scenarios are built in, and about forty
+parameters live in plain-text scenario files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads its platform plugins (X11 in qt6-qpa-plugins, Wayland in
+# qt6-wayland) at run time, so the binaries do not show them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
