@@ -382,7 +382,9 @@ int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHan
     Procedure = Proc;
     Frame = new FrameWindow();
     Frame->setWindowTitle(QString::fromLatin1(Title));
-    Frame->setWindowIcon(QIcon(QPixmap(TyrvaneIcon)));
+    // The installed icon in all its sizes; the built-in 32 x 32 one where
+    // the game runs uninstalled.
+    Frame->setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tyrvane.Tyrvane"), QIcon(QPixmap(TyrvaneIcon))));
     BuildMenuBar(Frame->menuBar());
     Client = new ClientWidget(Frame);
     Frame->setCentralWidget(Client);
