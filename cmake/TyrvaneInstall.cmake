@@ -151,6 +151,7 @@ if(BUILD_TESTING)
   find_program(TYRVANE_DESKTOP_FILE_VALIDATE desktop-file-validate)
   find_program(TYRVANE_APPSTREAMCLI appstreamcli)
   find_program(TYRVANE_GROFF groff)
+  find_program(TYRVANE_SHELLCHECK shellcheck)
   set(stage_share ${TYRVANE_STAGE}/${CMAKE_INSTALL_DATADIR})
   add_test(NAME install.desktop-entry
            COMMAND ${CMAKE_SOURCE_DIR}/tests/install/run-tool ${TYRVANE_DESKTOP_FILE_VALIDATE} --no-output --
@@ -161,6 +162,10 @@ if(BUILD_TESTING)
   add_test(NAME install.man-page
            COMMAND ${CMAKE_SOURCE_DIR}/tests/install/run-tool ${TYRVANE_GROFF} --no-output --
                    -man -ww -z ${TYRVANE_DIST_DIR}/tyrvane.6)
+  # The launcher handles paths from the environment: quoting mistakes show here.
+  add_test(NAME install.launcher-lint
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/run-tool ${TYRVANE_SHELLCHECK} -- --shell=sh
+                   ${TYRVANE_DIST_DIR}/tyrvane)
   add_test(NAME install.launcher
            COMMAND ${CMAKE_SOURCE_DIR}/tests/install/launcher-test ${TYRVANE_STAGE}
                    ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${TYRVANE_DATA_INSTALL_DIR} ${TYRVANE_GAME_DIR}
