@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "platform/types.h"
+
 // A value shared between the two threads without a lock. Loads and stores
 // are relaxed atomics (plain moves on the machines we run on); copying a
 // record that holds one copies the value.
@@ -43,40 +45,7 @@ struct Vector {
     float y;
 };
 
-struct Point {
-    std::int32_t x;
-    std::int32_t y;
-};
-
-// Client-window pixels, origin bottom left; right and top are exclusive.
-struct Rect {
-    std::int32_t xLeft;
-    std::int32_t yBottom;
-    std::int32_t xRight;
-    std::int32_t yTop;
-};
-
-// Indices of the default colour table.
-enum : int {
-    CLR_WHITE = -2,
-    CLR_BLACK = -1,
-    CLR_BACKGROUND = 0,
-    CLR_BLUE = 1,
-    CLR_RED = 2,
-    CLR_PINK = 3,
-    CLR_GREEN = 4,
-    CLR_CYAN = 5,
-    CLR_YELLOW = 6,
-    CLR_NEUTRAL = 7,
-    CLR_DARKGRAY = 8,
-    CLR_DARKBLUE = 9,
-    CLR_DARKRED = 10,
-    CLR_DARKPINK = 11,
-    CLR_DARKGREEN = 12,
-    CLR_DARKCYAN = 13,
-    CLR_BROWN = 14,
-    CLR_PALEGRAY = 15,
-};
+// Point, Rect and the colour indices (CLR_*) come from platform/types.h.
 
 // ---------------------------------------------------------------------------
 // Objects
@@ -200,10 +169,7 @@ extern Relaxed<int> EnemyWinsDisplayX, EnemyWinsDisplayY;
 extern Relaxed<int> TiesDisplayX, TiesDisplayY;
 
 // ---------------------------------------------------------------------------
-// Window system
-
-using WindowId = std::uint32_t;
-using CanvasId = std::uint32_t;
+// Window system (WindowId and CanvasId come from platform/types.h)
 
 extern const char* const MainClass;
 extern const char* const MainTitle;

@@ -15,9 +15,9 @@
 #include <cstdint>
 
 #include "globals.h"
-#include "platform/wavedevice.h"
-#include "platform/wavefile.h"
+#include "platform/platform.h"
 #include "sound.h"
+#include "wavefile.h"
 
 // One loaded sound; the buffers belong to the table for the whole run.
 struct Sound {
@@ -60,7 +60,7 @@ extern std::uint32_t SoundMutex;
 extern Relaxed<int> PlaylistDone;   // nonzero while no play is outstanding
 extern int DeviceDied;              // starting a play failed in this game
 
-// The device every command goes to: SdlWaveDevice unless a test puts its
+// The device every command goes to: PlatformWaveDevice unless a test puts its
 // own in before InitializeSounds.
 extern const WaveDeviceModule* WaveDevice;
 
@@ -81,5 +81,5 @@ void FreeSoundMutex(const char* Function);
 
 // Back to the state before InitializeSounds (tests only): the loaded
 // buffers and the request records released, the device forgotten without a
-// close and SdlWaveDevice put back.
+// close and PlatformWaveDevice put back.
 void ResetSoundSubsystem();

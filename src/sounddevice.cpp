@@ -27,7 +27,7 @@ PlayListCommand PlayList[PLAY_LIST_SIZE]{};
 std::uint32_t SoundMutex = 0;
 Relaxed<int> PlaylistDone{1};
 int DeviceDied = 0;
-const WaveDeviceModule* WaveDevice = &SdlWaveDevice;
+const WaveDeviceModule* WaveDevice = &PlatformWaveDevice;
 
 // The one buffer for device error texts.
 static char Buffer[100];
@@ -264,5 +264,5 @@ void ResetSoundSubsystem() {
     for (PlayListCommand& Command : PlayList) Command = PlayListCommand{};
     PlaylistDone = 1;
     DeviceDied = 0;
-    WaveDevice = &SdlWaveDevice;
+    WaveDevice = &PlatformWaveDevice;
 }

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/wavefile.h"
+#include "wavefile.h"
 #include "utils.h"
 
 namespace {

@@ -1,50 +1,41 @@
-// The canvas: a persistent 32-bit picture per client window.
+// The canvas: a persistent 32-bit picture per client window, in memory, the
+// same on both platforms.
 //
 // Lines, circles and rectangle fills are rasterised here, pixel by pixel, so
 // a polyline covers exactly the union of its segments (each with both end
 // points) whatever way it is split into calls, and drawing the same thing in
-// black removes it completely. Text goes through QPainter with antialiasing
-// switched off, which gives the same property. One lock serialises every
-// call, from either thread, and the window's showing of the picture.
+// black removes it completely. Text is the platform's (canvas_core.h), with
+// the same property. One lock serialises every call, from either thread,
+// and the window's showing of the picture.
 //
 // Frames: every call that changes pixels marks the picture unfinished;
 // CanvasFrameDone marks it finished and numbers the frame. The window shows
 // a frame only while its number is current and the picture still finished,
 // both checked under the lock while it copies, so what it copies is always
-// exactly the picture of a finished frame.
-#include <QFont>
-#include <QImage>
-#include <QPainter>
-
+// exactly the picture of a finished frame. What waits to be shown, and the
+// showing itself, are the platform's.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
-#include "canvas_internal.h"
+#include "canvas_core.h"
 
 namespace {
 
-struct Canvas {
-    QImage Picture;
-    QRgb Color = 0xff000000u;
+struct Canvas : CanvasState {
+    CanvasRgb Color = 0xff000000u;
     Point Pen{0, 0};
     bool InUse = true;
-    // Frames.
     bool Changed = false;          // pixels changed since the last finished frame
-    bool Finished = true;          // no pixel changed since the last CanvasFrameDone
-    std::uint64_t FrameNumber = 0;
-    QRegion Unshown;               // changed in finished frames, not shown yet
-    CanvasFrameListener Listener = nullptr;
-    void* ListenerContext = nullptr;
-    CanvasPresentStatistics Statistics{};
 };
 
 struct ColorEntry {
     int Index;
-    QRgb Rgb;
+    CanvasRgb Rgb;
 };
 
 // The default colour table. White comes before the background so that a
@@ -61,13 +52,13 @@ constexpr ColorEntry ColorTable[] = {
 std::mutex CanvasLock;
 std::deque<std::unique_ptr<Canvas>> Canvases;   // id = index + 1
 
-QRgb RgbOf(int Color) {
+CanvasRgb RgbOf(int Color) {
     for (const ColorEntry& E : ColorTable)
         if (E.Index == Color) return E.Rgb;
     return 0xff000000u;
 }
 
-int IndexOf(QRgb Rgb) {
+int IndexOf(CanvasRgb Rgb) {
     Rgb |= 0xff000000u;
     for (const ColorEntry& E : ColorTable)
         if (E.Rgb == Rgb) return E.Index;
@@ -80,9 +71,12 @@ Canvas* Find(CanvasId Id) {
     return C->InUse ? C : nullptr;
 }
 
-QImage NewPicture(int Width, int Height) {
-    QImage Picture(std::max(Width, 1), std::max(Height, 1), QImage::Format_RGB32);
-    Picture.fill(QColor(0, 0, 0));
+CanvasBitmap NewPicture(int Width, int Height) {
+    CanvasBitmap Picture;
+    Picture.Width = std::max(Width, 1);
+    Picture.Height = std::max(Height, 1);
+    Picture.Bits.assign(static_cast<std::size_t>(Picture.Width) * static_cast<std::size_t>(Picture.Height),
+                        0xff000000u);
     return Picture;
 }
 
@@ -93,30 +87,18 @@ void Touch(Canvas& C) {
     C.Finished = false;
 }
 
-QRect WholeOf(const Canvas& C) { return QRect(0, 0, C.Picture.width(), C.Picture.height()); }
-
-void Paint(Canvas& C, QPainter& Painter, const QRegion& Region) {
-    for (const QRect& Part : Region.intersected(WholeOf(C))) {
-        Painter.drawImage(Part, C.Picture, Part);
-        ++C.Statistics.Rectangles;
-        C.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;
-    }
-}
-
 // Where one drawing call puts its pixels: the picture's rows, looked up once
 // per call. Client coordinates have y upward from the bottom row.
 struct Raster {
     explicit Raster(Canvas& C)
-        : Bits(reinterpret_cast<QRgb*>(C.Picture.bits())), Width(C.Picture.width()),
-          Height(C.Picture.height()), Stride(C.Picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb))),
-          Color(C.Color) {}
+        : Bits(C.Picture.Bits.data()), Width(C.Picture.Width), Height(C.Picture.Height), Color(C.Color) {}
     void Plot(std::int64_t X, std::int64_t Y) const {
         if (X < 0 || Y < 0 || X >= Width || Y >= Height) return;
-        Bits[(Height - 1 - Y) * Stride + X] = Color;
+        Bits[(Height - 1 - Y) * Width + X] = Color;
     }
-    QRgb* Bits;
-    std::int64_t Width, Height, Stride;
-    QRgb Color;
+    CanvasRgb* Bits;
+    std::int64_t Width, Height;
+    CanvasRgb Color;
 };
 
 // Cuts the segment to a margin around the picture, so that a line between
@@ -187,16 +169,6 @@ void DrawCircle(const Raster& Target, Point Centre, int Radius) {
     }
 }
 
-const QFont& TextFont() {
-    static const QFont Font = [] {
-        QFont F;
-        F.setStyleStrategy(QFont::NoAntialias);
-        F.setHintingPreference(QFont::PreferFullHinting);
-        return F;
-    }();
-    return Font;
-}
-
 }  // namespace
 
 CanvasId CanvasCreate(int Width, int Height) {
@@ -204,14 +176,16 @@ CanvasId CanvasCreate(int Width, int Height) {
     auto C = std::make_unique<Canvas>();
     C->Picture = NewPicture(Width, Height);
     Canvases.push_back(std::move(C));
-    return static_cast<CanvasId>(Canvases.size());
+    Canvases.back()->Id = static_cast<CanvasId>(Canvases.size());
+    return Canvases.back()->Id;
 }
 
 void CanvasDestroy(CanvasId Id) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     if (Canvas* C = Find(Id)) {
         C->InUse = false;
-        C->Picture = QImage();
+        C->Picture = CanvasBitmap{};
+        CanvasPictureReplaced(*C);
     }
 }
 
@@ -221,7 +195,7 @@ void CanvasResize(CanvasId Id, int Width, int Height) {
     if (C == nullptr) return;
     C->Picture = NewPicture(Width, Height);
     Touch(*C);
-    C->Unshown = QRegion();
+    CanvasPictureReplaced(*C);
 }
 
 void CanvasSetColor(CanvasId Id, int Color) {
@@ -264,26 +238,21 @@ void CanvasCharString(CanvasId Id, Point At, const char* Text) {
     Canvas* C = Find(Id);
     if (C == nullptr || Text == nullptr) return;
     Touch(*C);
-    QPainter Painter(&C->Picture);
-    Painter.setRenderHint(QPainter::Antialiasing, false);
-    Painter.setRenderHint(QPainter::TextAntialiasing, false);
-    Painter.setFont(TextFont());
-    Painter.setPen(QColor::fromRgb(C->Color));
-    Painter.drawText(QPoint(At.x, C->Picture.height() - 1 - At.y), QString::fromLatin1(Text));
+    DrawCanvasText(C->Picture, At, C->Color, Text);
 }
 
 void CanvasFillRect(CanvasId Id, const Rect& R, int Color) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
-    const int W = C->Picture.width(), H = C->Picture.height();
+    const int W = C->Picture.Width, H = C->Picture.Height;
     const int Left = std::clamp(R.xLeft, 0, W), Right = std::clamp(R.xRight, 0, W);
     const int Bottom = std::clamp(R.yBottom, 0, H), Top = std::clamp(R.yTop, 0, H);
     if (Left >= Right || Bottom >= Top) return;
     Touch(*C);
-    const QRgb Rgb = RgbOf(Color);
+    const CanvasRgb Rgb = RgbOf(Color);
     for (int Y = Bottom; Y < Top; ++Y) {
-        auto* Row = reinterpret_cast<QRgb*>(C->Picture.scanLine(H - 1 - Y));
+        CanvasRgb* Row = C->Picture.Row(H - 1 - Y);
         std::fill(Row + Left, Row + Right, Rgb);
     }
 }
@@ -293,11 +262,11 @@ CanvasPixels CanvasRead(CanvasId Id) {
     CanvasPixels Result;
     Canvas* C = Find(Id);
     if (C == nullptr) return Result;
-    Result.Width = C->Picture.width();
-    Result.Height = C->Picture.height();
+    Result.Width = C->Picture.Width;
+    Result.Height = C->Picture.Height;
     Result.Colors.resize(static_cast<std::size_t>(Result.Width) * Result.Height);
     for (int Y = 0; Y < Result.Height; ++Y) {
-        const auto* Row = reinterpret_cast<const QRgb*>(C->Picture.constScanLine(Result.Height - 1 - Y));
+        const CanvasRgb* Row = C->Picture.Row(Result.Height - 1 - Y);
         for (int X = 0; X < Result.Width; ++X)
             Result.Colors[static_cast<std::size_t>(Y) * Result.Width + X] = IndexOf(Row[X]);
     }
@@ -311,12 +280,11 @@ void CanvasFrameDone(CanvasId Id) {
         std::lock_guard<std::mutex> Guard(CanvasLock);
         Canvas* C = Find(Id);
         if (C == nullptr) return;
-        if (C->Changed) C->Unshown = WholeOf(*C);
+        const bool Waiting = CanvasFrameEnded(*C, C->Changed);
         C->Changed = false;
         C->Finished = true;
         ++C->FrameNumber;
-        ++C->Statistics.FramesFinished;
-        if (C->Unshown.isEmpty()) return;
+        if (!Waiting) return;
         Listener = C->Listener;
         Context = C->ListenerContext;
     }
@@ -331,62 +299,10 @@ void CanvasSetFrameListener(CanvasId Id, CanvasFrameListener Listener, void* Con
     }
 }
 
-CanvasFrame CanvasFrameToShow(CanvasId Id) {
+bool WithCanvas(CanvasId Id, const std::function<void(CanvasState&)>& Use) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
-    if (C == nullptr || !C->Finished) return {};
-    return {C->FrameNumber, C->Unshown};
-}
-
-bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& Region, std::uint64_t Number) {
-    CanvasFrameListener Listener = nullptr;
-    void* Context = nullptr;
-    {
-        std::lock_guard<std::mutex> Guard(CanvasLock);
-        Canvas* C = Find(Id);
-        if (C == nullptr) return false;
-        if (C->Finished && C->FrameNumber == Number) {
-            Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            Paint(*C, Painter, Region);
-            C->Unshown -= Region;
-            ++C->Statistics.FramesShown;
-            return true;
-        }
-        // Drawing has begun on a later frame: what was asked for waits.
-        C->Unshown += Region;
-        ++C->Statistics.FramesStale;
-        if (!C->Finished) return false;
-        Listener = C->Listener;
-        Context = C->ListenerContext;
-    }
-    if (Listener != nullptr) Listener(Context);
-    return false;
-}
-
-void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& Region) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
-    Canvas* C = Find(Id);
-    if (C == nullptr) return;
-    Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    Paint(*C, Painter, Region);
-    C->Unshown -= Region;
-    ++C->Statistics.PicturesShown;
-}
-
-bool CanvasHasUnshown(CanvasId Id) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
-    const Canvas* C = Find(Id);
-    return C != nullptr && !C->Unshown.isEmpty();
-}
-
-CanvasPresentStatistics CanvasGetPresentStatistics(CanvasId Id) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
-    const Canvas* C = Find(Id);
-    return C != nullptr ? C->Statistics : CanvasPresentStatistics{};
-}
-
-QImage CanvasPicture(CanvasId Id) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
-    const Canvas* C = Find(Id);
-    return C != nullptr ? C->Picture.copy() : QImage();
+    if (C == nullptr) return false;
+    Use(*C);
+    return true;
 }

@@ -1,4 +1,5 @@
-// Between the canvas and the window that shows it; not for the game.
+// Between the canvas and the window that shows it, on the desktop platform;
+// not for the game. Implemented in canvas_qt.cpp.
 //
 // The window shows only finished frames: CanvasFrameDone marks the picture
 // as one the drawing thread has finished and tells the window's listener,
@@ -16,12 +17,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "canvas_core.h"
 #include "platform.h"
-
-// Called on the thread that finished a frame, outside the canvas lock, when
-// there is something to show. Context belongs to the caller.
-using CanvasFrameListener = void (*)(void* Context);
-void CanvasSetFrameListener(CanvasId Canvas, CanvasFrameListener Listener, void* Context);
 
 // The finished frame that waits to be shown: its number and the parts of
 // the picture that changed since they were last shown. Empty when nothing

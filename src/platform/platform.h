@@ -1,5 +1,6 @@
-// platform: the window system, drawing, message boxes and kernel services
-// the game runs on.
+// platform: the window system, drawing, message boxes, dialogs, kernel
+// services and the wave device the game runs on. The game reaches the
+// platform only through this header.
 //
 // This is the only part of the program that knows about Qt (and, for sound,
 // SDL). Its interface speaks the game's terms: one main window whose client
@@ -7,6 +8,12 @@
 // in client pixels with the origin at the bottom left and colours from the
 // default colour table, modal message boxes, a thread that can be suspended
 // at a safe point, event semaphores and mutexes.
+//
+// Two libraries implement it: the desktop platform on Qt and SDL, and the
+// null platform (src/platform/null/), which needs neither: its window is a
+// message queue with timers, its canvas a picture in memory, its boxes go
+// to the hook or to stderr, and its wave device plays silence at once. A
+// program picks one when it is linked.
 //
 // Threads: the window, the message loop and the boxes belong to the main
 // thread. PostWindowMessage, the canvas calls and ShowMessageBox may be
@@ -18,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "../globals.h"
+#include "types.h"
 
 // ---------------------------------------------------------------------------
 // Messages of a window procedure
@@ -203,3 +210,8 @@ void SleepMilliseconds(int Milliseconds);
 // Dialogs and their controls, the file dialog
 
 #include "dialogs.h"
+
+// ---------------------------------------------------------------------------
+// The wave device
+
+#include "wavedevice.h"

@@ -335,6 +335,7 @@ std::uint32_t GetErrorString(std::uint32_t Error, char* Buffer, std::size_t Size
 }  // namespace
 
 const WaveDeviceModule SdlWaveDevice = {Open, Set, Play, Pause, Close, GetErrorString};
+const WaveDeviceModule& PlatformWaveDevice = SdlWaveDevice;
 
 WaveDeviceStatistics WaveDeviceGetStatistics() {
     std::lock_guard<std::mutex> Guard(CommandLock);

@@ -1,5 +1,6 @@
 // wavedevice: the waveform audio output the sound effects play on, built on
-// SDL's audio subsystem.
+// SDL's audio subsystem. Included by platform.h; the game reaches it only
+// there.
 //
 // The device is opened once on a playlist in the program's memory: a short
 // program of data instructions (play this buffer of samples) that ends with
@@ -27,7 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../globals.h"
+#include "types.h"
 
 // One playlist instruction.
 enum : std::uint32_t { DATA_OPERATION = 0, EXIT_OPERATION = 5 };
@@ -100,6 +101,13 @@ struct WaveDeviceModule {
     // an unknown code or MCIERR_INVALID_BUFFER for no room.
     std::uint32_t (*GetErrorString)(std::uint32_t Error, char* Buffer, std::size_t Size);
 };
+
+// The platform's own device, the one the sound code opens unless a test puts
+// another in its place: SDL's on the desktop platform; on the null platform
+// a device that hears nothing and ends every play and pause at once.
+extern const WaveDeviceModule& PlatformWaveDevice;
+
+// The rest belongs to the desktop platform alone (its tests and benchmarks).
 
 extern const WaveDeviceModule SdlWaveDevice;
 

@@ -40,6 +40,7 @@
 #include "platform.h"
 #include "resources/resource_ids.h"
 #include "resources/tyrvane.xpm"
+#include "window_common.h"
 
 namespace {
 
@@ -110,9 +111,6 @@ void Quit() {
 
 // The client as other threads see it; changed only under PostedLock.
 QWidget* PostTarget = nullptr;
-
-std::mutex HookLock;
-MessageBoxHook BoxHook;
 
 MessageResult Deliver(std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
     return Procedure != nullptr ? Procedure(CLIENT_ID, Mess, Parm1, Parm2) : 0;
@@ -441,11 +439,6 @@ void PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, 
     QCoreApplication::postEvent(PostTarget, new QEvent(MessageEventType));
 }
 
-MessageResult DefaultWindowProcedure(WindowId Window, std::uint32_t Mess, MessageParam, MessageParam) {
-    if (Mess == WM_CLOSE) PostWindowMessage(Window, WM_QUIT, 0, 0);
-    return 0;
-}
-
 void StartTimer(WindowId, std::uint32_t Id, int Milliseconds) {
     if (Client == nullptr) return;
     QTimer*& Timer = Client->Timers[Id];
@@ -473,10 +466,7 @@ void ProcessPendingMessages() {
 }
 
 int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageBoxIcon Icon) {
-    {
-        std::lock_guard<std::mutex> Guard(HookLock);
-        if (BoxHook) return BoxHook(Title, Text, Icon);
-    }
+    if (int Answer = 0; AnswerMessageBoxByHook(Title, Text, Icon, &Answer)) return Answer;
     if (Application == nullptr) return MBID_ERROR;
     const QString T = QString::fromLocal8Bit(Title), X = QString::fromLocal8Bit(Text);
     if (!OnMainThread()) {
@@ -491,9 +481,4 @@ int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageB
 void SetFramePresentedHook(std::function<void()> Hook) {
     std::lock_guard<std::mutex> Guard(PresentedHookLock);
     PresentedHook = std::move(Hook);
-}
-
-void SetMessageBoxHook(MessageBoxHook Hook) {
-    std::lock_guard<std::mutex> Guard(HookLock);
-    BoxHook = std::move(Hook);
 }

@@ -1,0 +1,62 @@
+// Between the canvas, which is the same on both platforms, and what each
+// platform adds to it: text, and what waits to be shown in a window and the
+// showing. Not for the game.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform.h"
+
+// A pixel: 0xffRRGGBB, the layout of Qt's QImage::Format_RGB32.
+using CanvasRgb = std::uint32_t;
+
+// A canvas's picture: Width x Height pixels, rows from the top down, each
+// row Width pixels long (so Qt can take the buffer as an image as it is).
+struct CanvasBitmap {
+    int Width = 0;
+    int Height = 0;
+    std::vector<CanvasRgb> Bits;
+    CanvasRgb* Row(int FromTop) { return Bits.data() + Offset(FromTop); }
+    const CanvasRgb* Row(int FromTop) const { return Bits.data() + Offset(FromTop); }
+
+private:
+    std::size_t Offset(int FromTop) const {
+        return static_cast<std::size_t>(FromTop) * static_cast<std::size_t>(Width);
+    }
+};
+
+// Called on the thread that finished a frame, outside the canvas lock, when
+// there is something to show. Context belongs to the caller.
+using CanvasFrameListener = void (*)(void* Context);
+void CanvasSetFrameListener(CanvasId Canvas, CanvasFrameListener Listener, void* Context);
+
+// A canvas as the platform's side sees it, under the canvas lock.
+struct CanvasState {
+    CanvasId Id = 0;
+    CanvasBitmap Picture;
+    bool Finished = true;           // no pixel changed since the last CanvasFrameDone
+    std::uint64_t FrameNumber = 0;  // of the last finished frame
+    CanvasFrameListener Listener = nullptr;
+    void* ListenerContext = nullptr;
+};
+
+// Runs Use on the canvas under the canvas lock; returns false, without
+// running it, for an unknown canvas. Use must not call the canvas.
+bool WithCanvas(CanvasId Canvas, const std::function<void(CanvasState&)>& Use);
+
+// Supplied by each platform, and called with the canvas lock held:
+
+// Draws Text in Color, the left end of its base line at At (client
+// coordinates, y upward), setting each pixel to Color or leaving it, so
+// that drawing the same text in black removes it completely.
+void DrawCanvasText(CanvasBitmap& Picture, Point At, CanvasRgb Color, const char* Text);
+// CanvasFrameDone is ending a frame; Changed says whether any pixel changed
+// in it. Returns true when something waits to be shown, so that the
+// listener hears of it.
+bool CanvasFrameEnded(CanvasState& Canvas, bool Changed);
+// The picture has been replaced (resized) or the canvas destroyed: nothing
+// of the old picture waits to be shown.
+void CanvasPictureReplaced(CanvasState& Canvas);

@@ -1,0 +1,134 @@
+// What the desktop platform adds to the canvas: text in the default font
+// through QPainter without antialiasing, and the showing of the picture in
+// the window: which parts of finished frames wait to be shown, and the
+// copying of them, checked against the frame under the canvas lock.
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include <unordered_map>
+
+#include "canvas_internal.h"
+
+namespace {
+
+// What waits to be shown of each canvas; used only under the canvas lock.
+struct Presentation {
+    QRegion Unshown;               // changed in finished frames, not shown yet
+    CanvasPresentStatistics Statistics{};
+};
+std::unordered_map<CanvasId, Presentation> Presentations;
+
+const QFont& TextFont() {
+    static const QFont Font = [] {
+        QFont F;
+        F.setStyleStrategy(QFont::NoAntialias);
+        F.setHintingPreference(QFont::PreferFullHinting);
+        return F;
+    }();
+    return Font;
+}
+
+// The picture as an image on its own pixels, without a copy.
+QImage ImageOf(CanvasBitmap& Picture) {
+    return QImage(reinterpret_cast<uchar*>(Picture.Bits.data()), Picture.Width, Picture.Height,
+                  static_cast<qsizetype>(Picture.Width) * 4, QImage::Format_RGB32);
+}
+
+QImage ImageOf(const CanvasBitmap& Picture) {
+    return QImage(reinterpret_cast<const uchar*>(Picture.Bits.data()), Picture.Width, Picture.Height,
+                  static_cast<qsizetype>(Picture.Width) * 4, QImage::Format_RGB32);
+}
+
+QRect WholeOf(const CanvasState& C) { return QRect(0, 0, C.Picture.Width, C.Picture.Height); }
+
+void Paint(const CanvasState& C, Presentation& P, QPainter& Painter, const QRegion& Region) {
+    const QImage Image = ImageOf(C.Picture);
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const QRect& Part : Region.intersected(WholeOf(C))) {
+        Painter.drawImage(Part, Image, Part);
+        ++P.Statistics.Rectangles;
+        P.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;
+    }
+}
+
+}  // namespace
+
+void DrawCanvasText(CanvasBitmap& Picture, Point At, CanvasRgb Color, const char* Text) {
+    QImage Image = ImageOf(Picture);
+    QPainter Painter(&Image);
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    Painter.setRenderHint(QPainter::TextAntialiasing, false);
+    Painter.setFont(TextFont());
+    Painter.setPen(QColor::fromRgb(Color));
+    Painter.drawText(QPoint(At.x, Picture.Height - 1 - At.y), QString::fromLatin1(Text));
+}
+
+bool CanvasFrameEnded(CanvasState& C, bool Changed) {
+    Presentation& P = Presentations[C.Id];
+    if (Changed) P.Unshown = WholeOf(C);
+    ++P.Statistics.FramesFinished;
+    return !P.Unshown.isEmpty();
+}
+
+void CanvasPictureReplaced(CanvasState& C) { Presentations[C.Id].Unshown = QRegion(); }
+
+CanvasFrame CanvasFrameToShow(CanvasId Id) {
+    CanvasFrame Frame;
+    WithCanvas(Id, [&](CanvasState& C) {
+        if (C.Finished) Frame = {C.FrameNumber, Presentations[C.Id].Unshown};
+    });
+    return Frame;
+}
+
+bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& Region, std::uint64_t Number) {
+    bool Shown = false;
+    CanvasFrameListener Listener = nullptr;
+    void* Context = nullptr;
+    WithCanvas(Id, [&](CanvasState& C) {
+        Presentation& P = Presentations[C.Id];
+        if (C.Finished && C.FrameNumber == Number) {
+            Paint(C, P, Painter, Region);
+            P.Unshown -= Region;
+            ++P.Statistics.FramesShown;
+            Shown = true;
+            return;
+        }
+        // Drawing has begun on a later frame: what was asked for waits.
+        P.Unshown += Region;
+        ++P.Statistics.FramesStale;
+        if (!C.Finished) return;
+        Listener = C.Listener;
+        Context = C.ListenerContext;
+    });
+    if (Listener != nullptr) Listener(Context);
+    return Shown;
+}
+
+void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& Region) {
+    WithCanvas(Id, [&](CanvasState& C) {
+        Presentation& P = Presentations[C.Id];
+        Paint(C, P, Painter, Region);
+        P.Unshown -= Region;
+        ++P.Statistics.PicturesShown;
+    });
+}
+
+bool CanvasHasUnshown(CanvasId Id) {
+    bool Unshown = false;
+    WithCanvas(Id, [&](CanvasState& C) { Unshown = !Presentations[C.Id].Unshown.isEmpty(); });
+    return Unshown;
+}
+
+CanvasPresentStatistics CanvasGetPresentStatistics(CanvasId Id) {
+    CanvasPresentStatistics Statistics{};
+    WithCanvas(Id, [&](CanvasState& C) { Statistics = Presentations[C.Id].Statistics; });
+    return Statistics;
+}
+
+QImage CanvasPicture(CanvasId Id) {
+    QImage Copy;
+    WithCanvas(Id, [&](CanvasState& C) { Copy = ImageOf(std::as_const(C.Picture)).copy(); });
+    return Copy;
+}

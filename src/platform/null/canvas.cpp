@@ -1,0 +1,47 @@
+// What the null platform adds to the canvas: text, and nothing to show.
+//
+// Without a font, each character is a pattern of 5 by 7 pixels made from its
+// code, in a cell 6 pixels wide, standing on the base line. Nobody reads it;
+// it keeps what matters to the game: the same text at the same place sets
+// the same pixels, so black removes it, and different texts set different
+// pixels. A blank sets none.
+#include <cstdint>
+
+#include "../canvas_core.h"
+
+namespace {
+
+constexpr int GLYPH_WIDTH = 5;
+constexpr int GLYPH_HEIGHT = 7;
+constexpr int CELL_WIDTH = 6;
+
+// 35 pattern bits of a character code, well mixed, and never none.
+std::uint64_t PatternOf(unsigned char Code) {
+    std::uint64_t Bits = (std::uint64_t{Code} + 1) * 0x9e3779b97f4a7c15ull;
+    Bits ^= Bits >> 29;
+    return Bits | 1u;
+}
+
+}  // namespace
+
+void DrawCanvasText(CanvasBitmap& Picture, Point At, CanvasRgb Color, const char* Text) {
+    std::int64_t Left = At.x;
+    for (const char* C = Text; *C != '\0'; ++C, Left += CELL_WIDTH) {
+        const auto Code = static_cast<unsigned char>(*C);
+        if (Code == ' ') continue;
+        const std::uint64_t Pattern = PatternOf(Code);
+        for (int Row = 0; Row < GLYPH_HEIGHT; ++Row) {
+            for (int Column = 0; Column < GLYPH_WIDTH; ++Column) {
+                if ((Pattern >> (Row * GLYPH_WIDTH + Column) & 1u) == 0) continue;
+                const std::int64_t X = Left + Column, Y = std::int64_t{At.y} + Row;
+                if (X < 0 || Y < 0 || X >= Picture.Width || Y >= Picture.Height) continue;
+                Picture.Row(Picture.Height - 1 - static_cast<int>(Y))[X] = Color;
+            }
+        }
+    }
+}
+
+// No window shows the picture, so nothing ever waits to be shown.
+bool CanvasFrameEnded(CanvasState&, bool) { return false; }
+
+void CanvasPictureReplaced(CanvasState&) {}
