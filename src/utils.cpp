@@ -156,3 +156,24 @@ int AngleIndex(std::int64_t Angle) {
     const std::int64_t Index = Angle % 360;
     return static_cast<int>(Index < 0 ? Index + 360 : Index);
 }
+
+long EncodeDate(char* Date) {
+    static const char* const Months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const int MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (std::strlen(Date) != 7) return 0;
+    auto Upper = [](char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; };
+    auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; };
+    auto Digit = [](char C) { return C >= '0' && C <= '9'; };
+    Date[2] = Upper(Date[2]);
+    Date[3] = Lower(Date[3]);
+    Date[4] = Lower(Date[4]);
+    if (!Digit(Date[0]) || !Digit(Date[1]) || !Digit(Date[5]) || !Digit(Date[6])) return 0;
+    int Month = 0;
+    while (Month < 12 && std::strncmp(Date + 2, Months[Month], 3) != 0) ++Month;
+    if (Month == 12) return 0;
+    const int Day = (Date[0] - '0') * 10 + (Date[1] - '0');
+    if (Day > MonthDays[Month]) return 0;
+    const int Year = (Date[5] - '0') * 10 + (Date[6] - '0');
+    return Year * 10000L + (Month + 1) * 100L + Day;
+}

@@ -57,8 +57,16 @@ enum : int {
 //     CONTROL(Kind, Id, "Text", X, Y, Width, Height, Styles, TextLimit)
 //   DIALOG_END()
 //
-// Text carries its mnemonic after a tilde ("~OK"). TextLimit (entry fields)
-// is the number of characters the field takes, 0 for the default of 32.
+// Text carries its mnemonic after a tilde ("~OK"; "~~" is a tilde itself).
+// TextLimit (entry fields) is the number of characters the field takes, 0
+// for the default of 32. The template's height includes a title bar of
+// DIALOG_TITLE_UNITS; the window manager draws its own above the dialog's
+// area, so that area is lower by as much, yet always reaches
+// DIALOG_MARGIN_UNITS above the highest control. Controls appear in the order of their rows, and
+// Tab visits the tab stops in that order. A static text's mnemonic gives the
+// focus to the next control of the template; a static text beside a taller
+// control of its row is centred on that control's line. A control whose
+// style needs more height than its template gives it grows about its centre.
 
 enum DialogControlKind : int {
     DLG_PUSH_BUTTON,
@@ -81,6 +89,43 @@ enum : std::uint32_t {
     DS_READONLY = 0x0040,       // entry field or multi-line edit: not editable
 };
 
+constexpr int DIALOG_TITLE_UNITS = 10;
+constexpr int DIALOG_MARGIN_UNITS = 4;
+
+// The rows as data. A file of DIALOG/CONTROL/DIALOG_END lines becomes a
+// table when its includer defines the three names as these makers:
+//   #define DIALOG(...) DialogRow(__VA_ARGS__),
+//   #define CONTROL(...) ControlRow(__VA_ARGS__),
+//   #define DIALOG_END() DialogEndRow(),
+enum DialogRowKind : int { DLG_ROW_DIALOG, DLG_ROW_CONTROL, DLG_ROW_END };
+
+struct DialogTemplateRow {
+    DialogRowKind Row;
+    DialogControlKind Kind;   // control rows
+    int Id;                   // the resource id of a dialog row, the control id of a control row
+    int FrameId;              // dialog rows: the dialog's own window id
+    const char* Text;         // the title, or the control's text
+    int X, Y, Width, Height;  // dialog units, origin bottom left (a dialog row: its size)
+    std::uint32_t Styles;
+    int TextLimit;
+};
+
+constexpr DialogTemplateRow DialogRow(int ResourceId, int FrameId, const char* Title, int Width, int Height) {
+    return {DLG_ROW_DIALOG, DLG_PUSH_BUTTON, ResourceId, FrameId, Title, 0, 0, Width, Height, 0, 0};
+}
+constexpr DialogTemplateRow ControlRow(DialogControlKind Kind, int Id, const char* Text, int X, int Y, int Width,
+                                       int Height, std::uint32_t Styles, int TextLimit) {
+    return {DLG_ROW_CONTROL, Kind, Id, 0, Text, X, Y, Width, Height, Styles, TextLimit};
+}
+constexpr DialogTemplateRow DialogEndRow() {
+    return {DLG_ROW_END, DLG_PUSH_BUTTON, 0, 0, nullptr, 0, 0, 0, 0, 0, 0};
+}
+
+// Templates of the caller's own (tests), looked up before the program's:
+// Count rows of whole dialogs. The rows must stay valid until they are
+// replaced; a null table (or 0 rows) removes them.
+void SetExtraDialogTemplates(const DialogTemplateRow* Rows, int Count);
+
 // ---------------------------------------------------------------------------
 // Running a dialog
 
@@ -101,21 +146,29 @@ std::uint32_t DefaultDialogProcedure(WindowId Dialog, std::uint32_t Mess, std::u
 // The frame id of the dialog's template (its own window id).
 int QueryDialogId(WindowId Dialog);
 // Gives the keyboard focus to a control (ControlId 0: the dialog itself).
-// Returns 1 on success.
+// Returns 1 on success. A control that loses or gains the focus this way
+// notifies as it does when the user moves the focus.
 int SetDialogFocus(WindowId Dialog, int ControlId);
+// The id of the control that has the focus, 0 when none has.
+int QueryDialogFocus(WindowId Dialog);
 
 // Tests drive dialogs here instead of a person: the hook runs inside the
 // modal loop once the dialog is shown (WM_INITDLG done) and may type into it,
-// press keys and buttons (through the controls' own calls below or real key
-// events) and must end it. An empty hook shows real dialogs.
+// press keys and buttons (through the controls' own calls below, BM_CLICK,
+// or real key events) and must end it: a dialog still open when the hook
+// returns ends with DID_ERROR. An empty hook shows real dialogs.
 using DialogHook = std::function<void(WindowId Dialog, int ResourceId)>;
 void SetDialogHook(DialogHook Hook);
 
 // ---------------------------------------------------------------------------
 // Controls
 
-// The text of a control (entry field, static text, check box, button).
-// SetDialogItemText returns 1 on success, 0 for no such control.
+// The text of a control (entry field, multi-line edit, static text, check
+// box, button; a combo box's or spin button's shown entry). Texts are
+// Latin-1; a character beyond it reads as '?'. An entry field keeps at most
+// its text limit of a text that is set.
+// SetDialogItemText returns 1 on success, 0 for no such control (or a combo
+// box or spin button, whose entries are set by their messages).
 int SetDialogItemText(WindowId Dialog, int ControlId, const char* Text);
 // Copies at most Size - 1 characters and a terminating zero into Buffer;
 // returns the number copied, or -1 for no such control.
@@ -146,6 +199,7 @@ enum ControlMessage : std::uint32_t {
     MLM_DELETE,               // P1: first character, P2: count; returns the number deleted
     MLM_IMPORT,               // P1: int* insertion point (advanced), P2: length; returns the number imported
     MLM_EXPORT,               // P1: int* first character (advanced), P2: int* count (left to export); returns the number exported
+    BM_CLICK,                 // push button or check box: clicked as by the user; returns 1
 };
 
 constexpr DialogParam LIT_END = static_cast<DialogParam>(-1);

@@ -41,6 +41,7 @@
 #include "resources/resource_ids.h"
 #include "resources/tyrvane.xpm"
 #include "window_common.h"
+#include "window_internal.h"
 
 namespace {
 
@@ -349,8 +350,7 @@ int ShowBoxNow(WindowId Owner, const QString& Title, const QString& Text, Messag
     if (QuitRequested) return MBID_CANCEL;
     static const QMessageBox::Icon Icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                               QMessageBox::Critical, QMessageBox::NoIcon};
-    QMessageBox Box(Icons[Icon], Title, Text, QMessageBox::Ok | QMessageBox::Cancel,
-                    Owner != 0 ? Frame : nullptr);
+    QMessageBox Box(Icons[Icon], Title, Text, QMessageBox::Ok | QMessageBox::Cancel, OwnerWidget(Owner));
     Box.setWindowModality(Qt::ApplicationModal);
     return Box.exec() == QMessageBox::Ok ? MBID_OK : MBID_CANCEL;
 }
@@ -481,4 +481,16 @@ int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageB
 void SetFramePresentedHook(std::function<void()> Hook) {
     std::lock_guard<std::mutex> Guard(PresentedHookLock);
     PresentedHook = std::move(Hook);
+}
+
+QWidget* MainFrameWidget() { return Frame; }
+
+bool QuitWasRequested() { return QuitRequested; }
+
+bool OnApplicationThread() { return OnMainThread(); }
+
+QWidget* OwnerWidget(WindowId Owner) {
+    if (Owner == 0) return nullptr;
+    if (QWidget* Dialog = DialogWidget(Owner)) return Dialog;
+    return Frame;
 }

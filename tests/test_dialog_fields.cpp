@@ -1,0 +1,632 @@
+// The dialog field framework: field tables shown in real dialogs and stored
+// back, the number scanners, dependencies, hooks, the multi-line and
+// combined fields with their joining and wrapping, and the date check.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <clocale>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pmutils.h"
+#include "test_dialog_support.h"
+#include "utils.h"
+
+namespace {
+
+// The table the dialog shows and the map it is entered in.
+const FieldDescriptorStruct* Table = nullptr;
+FieldMap Map;
+int InitResult = -1;
+
+std::uint32_t FieldProcedure(WindowId Dialog, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2) {
+    DialogMessages.push_back({Mess, Parm1, Parm2});
+    switch (Mess) {
+    case WM_INITDLG:
+        InitResult = DialogInitialize(Dialog, Table, Map);
+        return 0;
+    case WM_COMMAND:
+        if ((Parm1 & 0xffff) == DID_OK) DialogCapture(Dialog, Table, Map);
+        break;
+    case WM_CONTROL:
+        DialogRespond(Dialog, Mess, Parm1, Parm2, Map);
+        DialogValidate(Dialog, Mess, Parm1, Parm2, Map);
+        break;
+    default:
+        break;
+    }
+    return DefaultDialogProcedure(Dialog, Mess, Parm1, Parm2);
+}
+
+struct Box {
+    std::string Title;
+    std::string Text;
+};
+std::vector<Box> Boxes;
+
+class FieldTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        std::memset(Map, 0, sizeof Map);
+        InitResult = -1;
+        Boxes.clear();
+        OldDisplay = MessageDisplay;
+        MessageDisplay = MessageDisplayRoutine;
+        SetMessageBoxHook([](const char* Title, const char* Text, MessageBoxIcon) {
+            Boxes.push_back({Title, Text});
+            return MBID_OK;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook(nullptr);
+        MessageDisplay = OldDisplay;
+        DialogTest::TearDown();
+    }
+
+    // Shows Fields in the dialog, lets Edit change the controls, then
+    // presses OK (Edit may end the dialog itself instead).
+    int Run(int ResourceId, const FieldDescriptorStruct* Fields,
+            const std::function<void(WindowId Dialog)>& Edit = [](WindowId) {}) {
+        Table = Fields;
+        InitFieldMap(Fields, Map);
+        return RunDriven(ResourceId, FieldProcedure, [&](WindowId Dialog) {
+            Edit(Dialog);
+            SendDialogItemMessage(Dialog, DID_OK, BM_CLICK, 0, 0);
+        });
+    }
+
+private:
+    MessageDisplayFunction OldDisplay = nullptr;
+};
+
+std::string Text(WindowId Dialog, int Id) {
+    char Buffer[1000];
+    return QueryDialogItemText(Dialog, Id, sizeof Buffer, Buffer) >= 0 ? Buffer : "<none>";
+}
+
+FieldDescriptorStruct Entry(int Id, void* Value, int Flags, int MaxLineSize = 0) {
+    return {ENTRY_CONTROL, Id, Value, Flags, nullptr, 0, MaxLineSize, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
+// ---------------------------------------------------------------------------
+// Entry fields: how each format shows a value and reads the typed text back.
+
+TEST_F(FieldTest, EntryFieldsShowTheirValuesAndStoreWhatCanBeScanned) {
+    const struct {
+        int Flags;
+        int IntValue;
+        float FloatValue;
+        const char* Shown;
+        const char* Typed;
+        int StoredInt;
+        float StoredFloat;
+    } Cases[] = {
+        {KEY_CODE_VALUE, 0x4800, 0, "0x4800", "'q'", 0x71, 0},
+        {KEY_CODE_VALUE, 0x20, 0, "' '", "0x4b00", 0x4b00, 0},
+        {KEY_CODE_VALUE, 0, 0, "0", "75", 75, 0},
+        {KEY_CODE_VALUE, -1, 0, "0xffffffff", "0X1b", 0x1b, 0},
+        {KEY_CODE_VALUE, 'a', 0, "'a'", "'''", '\'', 0},
+        {KEY_CODE_VALUE, 0x7f, 0, "0x7f", "'", 0x7f, 0},                // nothing scanned
+        {KEY_CODE_VALUE, 0x4800, 0, "0x4800", "0x123456789", 0x23456789, 0},   // the low 32 bits
+        {INTEGER_VALUE, 12, 0, "12", "12abc", 12, 0},
+        {INTEGER_VALUE, -3, 0, "-3", "  +7 x", 7, 0},
+        {INTEGER_VALUE, 5, 0, "5", "abc", 5, 0},
+        {INTEGER_VALUE, 5, 0, "5", "", 5, 0},
+        {INTEGER_VALUE, 5, 0, "5", "99999999999", INT_MAX, 0},
+        {INTEGER_VALUE, 5, 0, "5", "-99999999999", INT_MIN, 0},
+        {FLOAT_VALUE, 0, 0.8f, "0.8", "abc", 0, 0.8f},
+        {FLOAT_VALUE, 0, 1.25e-5f, "1.25e-05", " 2.5xyz", 0, 2.5f},
+        {FLOAT_VALUE, 0, 1000000.0f, "1e+06", "1e3", 0, 1000.0f},
+        {FLOAT_VALUE, 0, 33.0f, "33", "-0.0333", 0, -0.0333f},
+    };
+    for (const auto& Case : Cases) {
+        int IntValue = Case.IntValue;
+        float FloatValue = Case.FloatValue;
+        void* Value = (Case.Flags & FLOAT_VALUE) != 0 ? static_cast<void*>(&FloatValue) : static_cast<void*>(&IntValue);
+        const FieldDescriptorStruct Fields[] = {Entry(1001, Value, Case.Flags, 0), {}};
+        std::string Shown;
+        Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+            Shown = Text(Dialog, 1001);
+            SetDialogItemText(Dialog, 1001, Case.Typed);
+        });
+        EXPECT_EQ(InitResult, 1);
+        EXPECT_EQ(Shown, Case.Shown) << Case.Typed;
+        if ((Case.Flags & FLOAT_VALUE) != 0) EXPECT_FLOAT_EQ(FloatValue, Case.StoredFloat) << Case.Typed;
+        else EXPECT_EQ(IntValue, Case.StoredInt) << Case.Typed;
+    }
+}
+
+TEST_F(FieldTest, TypingIntoAKeyCodeFieldByKeyboardStoresTheCharacter) {
+    int Code = 0x4800;
+    const FieldDescriptorStruct Fields[] = {Entry(1001, &Code, KEY_CODE_VALUE), {}};
+    Run(FORM_DIALOG, Fields, [](WindowId) {
+        // The focus selects the whole text, so typing replaces it.
+        Type("'f'");
+    });
+    EXPECT_EQ(Code, 'f');
+}
+
+TEST(FieldScanners, NumbersAreReadAndShownInTheCLocalesFormWhateverTheUsersLocale) {
+    const std::string Old = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
+        GTEST_SKIP() << "no German locale on this machine";
+    char Buffer[32];
+    FormatFloatText(0.8f, Buffer, sizeof Buffer);
+    const std::string Shown = Buffer;
+    float Value = 0;
+    const bool Read = ReadFloatText("1.5", &Value);
+    float Comma = 0;
+    ReadFloatText("2,5", &Comma);
+    std::setlocale(LC_ALL, Old.c_str());
+    EXPECT_EQ(Shown, "0.8");
+    EXPECT_TRUE(Read);
+    EXPECT_FLOAT_EQ(Value, 1.5f);
+    EXPECT_FLOAT_EQ(Comma, 2.0f);
+}
+
+TEST(FieldScanners, ShownTextsFitTheBufferTheyAreGiven) {
+    char Small[4] = "xyz";
+    FormatFloatText(123456.0f, Small, sizeof Small);
+    EXPECT_STREQ(Small, "");
+    FormatKeyCodeText(0x4800, Small, sizeof Small);
+    EXPECT_STREQ(Small, "0x4");
+    int Code = 0;
+    EXPECT_TRUE(ReadKeyCodeText("'\xe9'", &Code));
+    EXPECT_EQ(Code, 0xe9);   // a Latin-1 letter's own code, as its key reports it
+}
+
+TEST_F(FieldTest, CheckBoxesShowAndStoreTheirState) {
+    int On = 1;
+    const FieldDescriptorStruct Fields[] = {
+        {CHECK_BOX_CONTROL, 1003, &On, 0, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr}, {}};
+    std::intptr_t Shown = -1;
+    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Shown = SendDialogItemMessage(Dialog, 1003, BM_QUERYCHECK, 0, 0);
+        Press(Qt::Key_E, Qt::AltModifier);   // the mnemonic toggles it
+        QTest::qWait(200);
+    });
+    EXPECT_EQ(InitResult, 1);
+    EXPECT_EQ(Shown, 1);
+    EXPECT_EQ(On, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Strings, text limits and the 999 characters a read takes.
+
+TEST_F(FieldTest, StringFieldsReplaceTheirHeapStringAndAreReadUpTo999Characters) {
+    char* Name = CopyString("old name");
+    char* Long = nullptr;   // a null string shows as an empty field
+    const FieldDescriptorStruct Fields[] = {
+        Entry(1001, &Name, STRING_VALUE | FIXUP_VALUE, 0),
+        Entry(1004, &Long, STRING_VALUE, 2000),
+        {}};
+    std::string Shown, ShownLong = "x";
+    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Shown = Text(Dialog, 1001);
+        ShownLong = Text(Dialog, 1004);
+        SetDialogItemText(Dialog, 1001, "mc-intyre o'neil");
+        SetDialogItemText(Dialog, 1004, std::string(1200, 'y').c_str());
+    });
+    EXPECT_EQ(Shown, "old name");
+    EXPECT_EQ(ShownLong, "");
+    ASSERT_NE(Name, nullptr);
+    EXPECT_STREQ(Name, "Mc-Intyre O'Neil");
+    ASSERT_NE(Long, nullptr);
+    EXPECT_EQ(std::string(Long), std::string(999, 'y'));
+    std::free(Name);
+    std::free(Long);
+}
+
+TEST_F(FieldTest, AStringFieldTakesItsTextLimitFromTheTable) {
+    char* Name = CopyString("");
+    const FieldDescriptorStruct Fields[] = {Entry(1001, &Name, STRING_VALUE, 4), {}};
+    Run(FORM_DIALOG, Fields, [](WindowId) { Type("abcdefg"); });
+    EXPECT_STREQ(Name, "abcd");
+    std::free(Name);
+}
+
+TEST(FieldsQueryWindowText, ANullStringPointerEndsTheProgramWithItsMessage) {
+    EXPECT_EXIT(
+        {
+            SetMessageBoxHook([](const char*, const char* Text, MessageBoxIcon) {
+                std::fprintf(stderr, "box: %s\n", Text);
+                return MBID_OK;
+            });
+            MessageDisplay = MessageDisplayRoutine;
+            QueryWindowText(1, 1, nullptr);
+        },
+        ::testing::ExitedWithCode(1), "box: NULL value pointer in 'QueryWindowText'");
+}
+
+// ---------------------------------------------------------------------------
+// Which fields are shown and stored: dependencies, the skip flags, failing
+// fields, hooks and the map.
+
+TEST_F(FieldTest, AFieldWhoseDependencyFailsIsDisabledShowsNothingAndKeepsItsValue) {
+    int Mode = 3;
+    int Dependent = 42, Free = 7;
+    const FieldDepsDescrStruct OnlyInModes1And2 = {&Mode, 2, {1, 2, 0, 0, 0}};
+    const FieldDepsDescrStruct InMode3 = {&Mode, 5, {9, 9, 9, 9, 3}};
+    FieldDescriptorStruct Fields[] = {Entry(1001, &Dependent, INTEGER_VALUE), Entry(1002, &Free, INTEGER_VALUE), {}};
+    Fields[0].Dependencies = &OnlyInModes1And2;
+    Fields[1].Dependencies = &InMode3;
+    std::string Shown, ShownFree;
+    int Enabled = -1, EnabledFree = -1, Focus = -1;
+    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Shown = Text(Dialog, 1001);
+        ShownFree = Text(Dialog, 1002);
+        Enabled = IsDialogItemEnabled(Dialog, 1001);
+        EnabledFree = IsDialogItemEnabled(Dialog, 1002);
+        Focus = QueryDialogFocus(Dialog);
+        SetDialogItemText(Dialog, 1001, "1");
+        SetDialogItemText(Dialog, 1002, "8");
+    });
+    EXPECT_EQ(Shown, "");
+    EXPECT_EQ(Enabled, 0);
+    EXPECT_EQ(Focus, 1002);   // the first tab stop that can take the focus
+    EXPECT_EQ(Dependent, 42);
+    EXPECT_EQ(ShownFree, "7");
+    EXPECT_EQ(EnabledFree, 1);
+    EXPECT_EQ(Free, 8);
+}
+
+TEST_F(FieldTest, ADependencyFollowsTheVariableAtTheFieldsNextNotification) {
+    int Mode = 0, Count = 5;
+    const FieldDepsDescrStruct InMode1 = {&Mode, 1, {1, 0, 0, 0, 0}};
+    FieldDescriptorStruct Fields[] = {Entry(1002, &Count, INTEGER_VALUE), {}};
+    Fields[0].Dependencies = &InMode1;
+    int Before = -1, After = -1;
+    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Before = IsDialogItemEnabled(Dialog, 1002);
+        Mode = 1;   // as a hook of another field would
+        SetDialogItemText(Dialog, 1002, "6");   // the field's own change notification
+        After = IsDialogItemEnabled(Dialog, 1002);
+    });
+    EXPECT_EQ(Before, 0);
+    EXPECT_EQ(After, 1);
+    EXPECT_EQ(Count, 6);
+}
+
+TEST_F(FieldTest, EnablingADependentFieldKeepsTheFocusWhereItIs) {
+    int Mode = 1, Count = 5;
+    const FieldDepsDescrStruct InMode1 = {&Mode, 1, {1, 0, 0, 0, 0}};
+    FieldDescriptorStruct Fields[] = {Entry(1001, &Count, INTEGER_VALUE), {}};
+    Fields[0].Dependencies = &InMode1;
+    int Focus = -1;
+    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Type("12");   // every change notification re-evaluates the dependency
+        Focus = QueryDialogFocus(Dialog);
+    });
+    EXPECT_EQ(Focus, 1001);
+    EXPECT_EQ(Count, 12);
+}
+
+TEST_F(FieldTest, NoCaptureFieldsAreShownButNotStoredAndNoInitializeOnesTheOtherWayRound) {
+    int Shown = 1, Stored = 2;
+    const FieldDescriptorStruct Fields[] = {
+        Entry(1001, &Shown, INTEGER_VALUE | NO_CAPTURE),
+        Entry(1002, &Stored, INTEGER_VALUE | NO_INITIALIZE),
+        {}};
+    std::string Text1, Text2;
+    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Text1 = Text(Dialog, 1001);
+        Text2 = Text(Dialog, 1002);
+        SetDialogItemText(Dialog, 1001, "10");
+        SetDialogItemText(Dialog, 1002, "20");
+    });
+    EXPECT_EQ(Text1, "1");
+    EXPECT_EQ(Text2, "");
+    EXPECT_EQ(Shown, 1);
+    EXPECT_EQ(Stored, 20);
+}
+
+int InitCalls = 0, CaptureCalls = 0;
+std::vector<std::pair<int, int>> Responses, Validations;
+
+int FailingInit(WindowId, const FieldDescriptorStruct*) { return ++InitCalls, 0; }
+int CountingCapture(WindowId, const FieldDescriptorStruct*) { return ++CaptureCalls, 0; }
+void Respond(WindowId, std::uint32_t, std::uint32_t Parm1, std::uint32_t, const FieldDescriptorStruct* F) {
+    Responses.emplace_back(F->FieldId, static_cast<int>(Parm1 >> 16));
+}
+void Validate(WindowId, std::uint32_t, std::uint32_t Parm1, std::uint32_t, const FieldDescriptorStruct* F) {
+    Validations.emplace_back(F->FieldId, static_cast<int>(Parm1 >> 16));
+}
+
+TEST_F(FieldTest, InitializeStopsAtTheFirstFailingFieldWhileCaptureTriesThemAll) {
+    InitCalls = CaptureCalls = 0;
+    int Before = 1, After = 2;
+    FieldDescriptorStruct Fields[] = {
+        Entry(1001, &Before, INTEGER_VALUE), Entry(1002, nullptr, 0), Entry(1004, &After, INTEGER_VALUE), {}};
+    Fields[1].InitFunc = FailingInit;
+    Fields[1].CaptFunc = CountingCapture;
+    std::string Text1, Text3;
+    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Text1 = Text(Dialog, 1001);
+        Text3 = Text(Dialog, 1004);
+        SetDialogItemText(Dialog, 1001, "11");
+        SetDialogItemText(Dialog, 1004, "33");
+    });
+    EXPECT_EQ(InitResult, 0);
+    EXPECT_EQ(Text1, "1");
+    EXPECT_EQ(Text3, "");
+    EXPECT_EQ(InitCalls, 1);
+    EXPECT_EQ(CaptureCalls, 1);
+    EXPECT_EQ(Before, 11);
+    EXPECT_EQ(After, 33);
+}
+
+TEST_F(FieldTest, HooksHearTheirFieldsNotificationsAndValidationOnlyWhileEnabled) {
+    Responses.clear();
+    Validations.clear();
+    int Mode = 0, A = 0, B = 0;
+    const FieldDepsDescrStruct Never = {&Mode, 1, {1, 0, 0, 0, 0}};
+    FieldDescriptorStruct Fields[] = {Entry(1001, &A, INTEGER_VALUE), Entry(1002, &B, INTEGER_VALUE), {}};
+    for (FieldDescriptorStruct& F : Fields) {
+        F.RespFunc = Respond;
+        F.ValFunc = Validate;
+    }
+    Fields[1].Dependencies = &Never;
+    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Responses.clear();
+        Validations.clear();
+        Type("5");
+        SetDialogItemText(Dialog, 1002, "6");   // disabled, yet it notifies
+        Press(Qt::Key_Tab);
+    });
+    EXPECT_EQ(Responses, (std::vector<std::pair<int, int>>{{1001, EN_CHANGE}, {1002, EN_CHANGE}, {1001, EN_KILLFOCUS}}));
+    EXPECT_EQ(Validations, (std::vector<std::pair<int, int>>{{1001, EN_CHANGE}, {1001, EN_KILLFOCUS}}));
+}
+
+TEST_F(FieldTest, TheMapTakesTheLastEntryOfAnIdAndLeavesOutIdsBeyondIt) {
+    int First = 0, Second = 0;
+    FieldDescriptorStruct Fields[] = {
+        Entry(1001, &First, INTEGER_VALUE), Entry(1001, &Second, INTEGER_VALUE), Entry(FIELD_MAP_SIZE, nullptr, 0), {}};
+    EXPECT_EQ(InitFieldMap(Fields, Map), 1);
+    EXPECT_EQ(Map[1001], &Fields[1]);
+    // Notifications of controls beyond the map, or without an entry, are ignored.
+    DialogRespond(1, WM_CONTROL, (EN_CHANGE << 16) | 0xffff, 0, Map);
+    DialogValidate(1, WM_CONTROL, (EN_CHANGE << 16) | 1500, 0, Map);
+    DialogValidate(1, WM_CONTROL, (EN_CHANGE << 16) | 7, 0, Map);
+}
+
+// ---------------------------------------------------------------------------
+// Combo boxes and spin buttons.
+
+const char* const Colours[] = {"red", "green", "blue"};
+const TableDescriptor ColourTable = {Colours, 3, 0};
+
+TEST_F(FieldTest, AComboBoxListsItsTableSelectsItsValueAndKeepsItWhenNothingIsSelected) {
+    const struct {
+        int Value;
+        int Choose;   // -1: deselect everything
+        int Stored;
+    } Cases[] = {{1, 2, 2}, {1, -1, 1}};
+    for (const auto& Case : Cases) {
+        int Colour = Case.Value;
+        const FieldDescriptorStruct Fields[] = {
+            {COMBO_BOX_CONTROL, 1101, &Colour, 0, &ColourTable, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr}, {}};
+        std::string Shown;
+        Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
+            Shown = Text(Dialog, 1101);
+            if (Case.Choose >= 0) SendDialogItemMessage(Dialog, 1101, LM_SELECTITEM, static_cast<DialogParam>(Case.Choose), 1);
+            else SendDialogItemMessage(Dialog, 1101, LM_SELECTITEM, static_cast<DialogParam>(Case.Value), 0);
+        });
+        EXPECT_EQ(Shown, "green");
+        EXPECT_EQ(Colour, Case.Stored);
+    }
+}
+
+TEST_F(FieldTest, ASpinButtonShowsItsEntryAndStoresTheOneChosenByKey) {
+    int Colour = 0;
+    const FieldDescriptorStruct Fields[] = {
+        {SPIN_BUTTON_CONTROL, 1102, &Colour, 0, &ColourTable, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr}, {}};
+    std::string Shown;
+    Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
+        Shown = Text(Dialog, 1102);
+        SetDialogFocus(Dialog, 1102);
+        Press(Qt::Key_Up);
+        Press(Qt::Key_Up);
+    });
+    EXPECT_EQ(InitResult, 1);
+    EXPECT_EQ(Shown, "red");
+    EXPECT_EQ(Colour, 2);
+}
+
+TEST_F(FieldTest, ASpinButtonValueOutsideItsTableFailsTheDialogsInitialisation) {
+    int Colour = 3, Later = 4;
+    const FieldDescriptorStruct Fields[] = {
+        {SPIN_BUTTON_CONTROL, 1102, &Colour, 0, &ColourTable, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        Entry(1104, &Later, INTEGER_VALUE),
+        {}};
+    std::string Shown = "x";
+    Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) { Shown = Text(Dialog, 1104); });
+    EXPECT_EQ(InitResult, 0);
+    EXPECT_EQ(Shown, "");
+}
+
+// ---------------------------------------------------------------------------
+// Multi-line fields: joined when shown, wrapped when stored.
+
+struct Lines {
+    char* L[3] = {nullptr, nullptr, nullptr};
+    explicit Lines(std::initializer_list<const char*> Texts) {
+        int I = 0;
+        for (const char* T : Texts) L[I++] = T != nullptr ? CopyString(T) : nullptr;
+    }
+    ~Lines() {
+        for (char* Line : L) std::free(Line);
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> Result;
+        for (char* Line : L) Result.push_back(Line != nullptr ? Line : "<null>");
+        return Result;
+    }
+};
+
+TEST_F(FieldTest, LinesAreJoinedWithBlanksOneWayInAMultilineEditAndAnotherInAnEntryField) {
+    const struct {
+        std::initializer_list<const char*> Texts;
+        const char* Multiline;
+        const char* Combined;
+    } Cases[] = {
+        {{"abc", "", "def"}, "abcdef", "abc def"},
+        {{"abc", nullptr, "def"}, "abcdef", "abc def"},
+        {{"abc ", "def", "ghi"}, "abc def ghi", "abc def ghi"},
+        {{"abc", " def", nullptr}, "abc def", "abc def "},
+        {{"", "abc", ""}, "abc", "abc "},
+    };
+    for (const auto& Case : Cases) {
+        Lines Multi(Case.Texts), Combined(Case.Texts);
+        const FieldDescriptorStruct Fields[] = {
+            {MULTILINE_ENTRY_CONTROL, 1103, Multi.L, NO_CAPTURE, nullptr, 3, 10, nullptr, nullptr, nullptr, nullptr, nullptr},
+            {MULTILINE_COMBINED_ENTRY_CONTROL, 1105, Combined.L, NO_CAPTURE, nullptr, 3, 10, nullptr, nullptr, nullptr, nullptr, nullptr},
+            {}};
+        std::string ShownMulti, ShownCombined;
+        Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
+            ShownMulti = Text(Dialog, 1103);
+            ShownCombined = Text(Dialog, 1105);
+        });
+        EXPECT_EQ(InitResult, 1);
+        EXPECT_EQ(ShownMulti, Case.Multiline);
+        EXPECT_EQ(ShownCombined, Case.Combined);
+    }
+}
+
+TEST_F(FieldTest, LinesThatDoNotFitTheTextBufferFailTheField) {
+    std::string Long(600, 'x');
+    Lines Text({Long.c_str(), Long.c_str(), nullptr});
+    const FieldDescriptorStruct Fields[] = {
+        {MULTILINE_ENTRY_CONTROL, 1103, Text.L, NO_CAPTURE, nullptr, 3, 600, nullptr, nullptr, nullptr, nullptr, nullptr}, {}};
+    Run(KINDS_DIALOG, Fields);
+    EXPECT_EQ(InitResult, 0);
+}
+
+TEST(SplitUpMultiline, TextIsWrappedAtBlanksIntoTheLines) {
+    const struct {
+        const char* Text;
+        int NumberOfLines;
+        int Result;
+        std::vector<std::string> Lines;
+    } Cases[] = {
+        {"the quick brown fox jumps", 3, 1, {"the quick", "brown fox", "jumps"}},
+        {"the quick brown fox jumps over", 3, 1, {"the quick", "brown fox", "jumps over"}},
+        {"abcdefghijk lm", 3, 0, {"", "", ""}},
+        {"one two threefourfivesix", 3, 0, {"one two", "", ""}},
+        {"first line\n\nsecond", 3, 1, {"first", "linesecond", ""}},   // no line end stays
+        {"trailing blanks   \n  ", 3, 1, {"trailing", "blanks", ""}},
+        {"aaa bbb ccc ddd eee", 2, 1, {"aaa bbb", "ccc ddd"}},   // the rest is dropped
+        {"", 3, 1, {"", "", ""}},
+    };
+    for (const auto& Case : Cases) {
+        Lines Old({"old", "old", "old"});
+        char Buffer[1000];
+        std::snprintf(Buffer, sizeof Buffer, "%s", Case.Text);
+        EXPECT_EQ(SplitUpMultiline(Buffer, Old.L, Case.NumberOfLines, 10), Case.Result) << Case.Text;
+        std::vector<std::string> Got = Old.Texts();
+        Got.resize(static_cast<std::size_t>(Case.NumberOfLines));
+        EXPECT_EQ(Got, Case.Lines) << Case.Text;
+    }
+}
+
+TEST_F(FieldTest, TooMuchTextForAMultilineEditIsRefusedWithAWarningAndTheLinesKeepTheirValues) {
+    Lines Old({"one", "two", nullptr});
+    char Buffer[] = "abcdefghi abcdefghi abcdefghi";   // 29 characters for two lines of 10
+    EXPECT_EQ(SplitUpMultiline(Buffer, Old.L, 2, 10), 0);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Title, "Warning");
+    EXPECT_EQ(Boxes[0].Text, "Too much text");
+    EXPECT_EQ(Old.Texts(), (std::vector<std::string>{"one", "two", "<null>"}));
+}
+
+TEST_F(FieldTest, MultilineFieldsStoreTheEditedTextWrapped) {
+    Lines Multi({"old", nullptr, nullptr}), Combined({"old", "old", "old"}), TooLong({"keep", "keep", "keep"});
+    const FieldDescriptorStruct Fields[] = {
+        {MULTILINE_ENTRY_CONTROL, 1103, Multi.L, 0, nullptr, 3, 10, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {MULTILINE_COMBINED_ENTRY_CONTROL, 1105, Combined.L, 0, nullptr, 3, 10, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {MULTILINE_COMBINED_ENTRY_CONTROL, 1104, TooLong.L, 0, nullptr, 1, 10, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {}};
+    int Limit = 0;
+    Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
+        SetDialogFocus(Dialog, 1103);
+        SendDialogItemMessage(Dialog, 1103, MLM_DELETE, 0, 1000);
+        Type("the quick brown fox");
+        Press(Qt::Key_Return);
+        SetDialogItemText(Dialog, 1105, "jumps over the lazy dog");
+        // The combined field takes lines times width characters.
+        SetDialogItemText(Dialog, 1104, "0123456789abc");
+        Limit = QueryDialogItemTextLength(Dialog, 1104);
+        auto* Field = static_cast<QLineEdit*>(ControlWidget(1104));
+        Field->setMaxLength(100);
+        Field->setText("0123456789abc");
+    });
+    EXPECT_EQ(Limit, 10);
+    EXPECT_EQ(Multi.Texts(), (std::vector<std::string>{"the quick", "brown fox", ""}));
+    EXPECT_EQ(Combined.Texts(), (std::vector<std::string>{"jumps", "over the", "lazy dog"}));
+    EXPECT_EQ(TooLong.Texts(), (std::vector<std::string>{"keep", "keep", "keep"}));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Dates.
+
+TEST(EncodeDate, AcceptsDdMmmYyWithItsMonthsCaseNormalised) {
+    const struct {
+        const char* Date;
+        long Encoded;
+        const char* After;
+    } Cases[] = {
+        {"01jan96", 960101, "01Jan96"}, {"01JAN96", 960101, "01Jan96"}, {"31Dec99", 991231, "31Dec99"},
+        {"00Jan96", 960100, "00Jan96"}, {"28feb00", 228, "28Feb00"},    {"29Feb96", 0, "29Feb96"},
+        {"31Apr96", 0, "31Apr96"},      {"1Jan96", 0, "1Jan96"},        {"01Jan96 ", 0, "01Jan96 "},
+        {"01Jxn96", 0, "01Jxn96"},      {"0aJan96", 0, "0aJan96"},      {"01Jan9x", 0, "01Jan9x"},
+        {"", 0, ""},
+    };
+    for (const auto& Case : Cases) {
+        char Date[16];
+        std::snprintf(Date, sizeof Date, "%s", Case.Date);
+        EXPECT_EQ(EncodeDate(Date), Case.Encoded) << Case.Date;
+        EXPECT_STREQ(Date, Case.After);
+    }
+}
+
+TEST_F(FieldTest, AnInvalidDateIsPutBackWithAWarningWhenTheFieldLosesTheFocus) {
+    const struct {
+        const char* Typed;
+        const char* Shown;   // after the field lost the focus
+        const char* Stored;
+        std::size_t Warnings;
+    } Cases[] = {
+        {"32Jan96", "01Mar95", "01Mar95", 2},   // at the focus change and again on OK
+        {"15aug96", "15aug96", "15aug96", 0},   // valid; the field keeps what was typed
+        {"   ", "   ", "   ", 0},               // blanks are never checked
+        {"", "", "", 0},
+    };
+    for (const auto& Case : Cases) {
+        Boxes.clear();
+        char* Date = CopyString("01Mar95");
+        const FieldDescriptorStruct Fields[] = {Entry(1104, &Date, STRING_VALUE | DATE_VALUE), {}};
+        std::string Shown;
+        Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
+            SetDialogFocus(Dialog, 1104);
+            SetDialogItemText(Dialog, 1104, Case.Typed);
+            Press(Qt::Key_Tab);
+            Shown = Text(Dialog, 1104);
+            SetDialogItemText(Dialog, 1104, Case.Typed);
+        });
+        EXPECT_EQ(Shown, Case.Shown) << Case.Typed;
+        EXPECT_STREQ(Date, Case.Stored) << Case.Typed;
+        ASSERT_EQ(Boxes.size(), Case.Warnings) << Case.Typed;
+        for (const Box& B : Boxes) {
+            EXPECT_EQ(B.Title, "Warning");
+            EXPECT_EQ(B.Text, "Date must be of the form 'ddMmmyy'");
+        }
+        std::free(Date);
+    }
+}
+
+}  // namespace
