@@ -1,10 +1,6 @@
 // Message boxes and the printf-style reporter; the dialog field framework.
 #include "pmutils.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
-#include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -46,40 +42,8 @@ int MessageWindow(int Severity, WindowId Handle, const char* T) {
 }
 
 // ---------------------------------------------------------------------------
-// Numbers in entry fields: read as the C library's "%d", "%x" and "%g" read
-// them (leading blanks skipped, trailing text ignored), always in the C
-// locale's form, and without their undefined behaviour on overflow: a
-// decimal beyond the int range saturates, a hexadecimal keeps its low 32
-// bits.
-
-static locale_t CLocale() {
-    static const locale_t Locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return Locale;
-}
-
-bool ReadIntegerText(const char* Text, int* Value) {
-    char* End = nullptr;
-    const long long V = strtoll_l(Text, &End, 10, CLocale());
-    if (End == Text) return false;
-    *Value = V > INT_MAX ? INT_MAX : V < INT_MIN ? INT_MIN : static_cast<int>(V);
-    return true;
-}
-
-static bool ReadHexadecimalText(const char* Text, int* Value) {
-    char* End = nullptr;
-    const unsigned long long V = strtoull_l(Text, &End, 16, CLocale());
-    if (End == Text) return false;
-    *Value = static_cast<int>(static_cast<std::uint32_t>(V));
-    return true;
-}
-
-bool ReadFloatText(const char* Text, float* Value) {
-    char* End = nullptr;
-    const float V = strtof_l(Text, &End, CLocale());
-    if (End == Text) return false;
-    *Value = V;
-    return true;
-}
+// Key codes in entry fields. Numbers are read and shown by the scanners of
+// utils, in the C locale's form whatever the user's locale.
 
 bool ReadKeyCodeText(const char* Text, int* Code) {
     if (Text[0] == '\'' && Text[1] != '\0' && Text[2] == '\'') {
@@ -87,15 +51,8 @@ bool ReadKeyCodeText(const char* Text, int* Code) {
         *Code = static_cast<unsigned char>(Text[1]);
         return true;
     }
-    if (Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) return ReadHexadecimalText(Text, Code);
-    return ReadIntegerText(Text, Code);
-}
-
-void FormatFloatText(float Value, char* Buffer, std::size_t Size) {
-    if (Size == 0) return;
-    const auto Result = std::to_chars(Buffer, Buffer + Size - 1, static_cast<double>(Value),
-                                      std::chars_format::general, 6);
-    *(Result.ec == std::errc() ? Result.ptr : Buffer) = '\0';
+    if (Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) return ScanHex(Text, Code) != nullptr;
+    return ScanInt(Text, Code) != nullptr;
 }
 
 void FormatKeyCodeText(int Code, char* Buffer, std::size_t Size) {
@@ -164,7 +121,7 @@ static int InitializeEntry(WindowId Dialog, const FieldDescriptorStruct* F) {
     else if ((Flags & KEY_CODE_VALUE) != 0)
         FormatKeyCodeText(*static_cast<const int*>(F->ValuePointer), TheBuffer, sizeof TheBuffer);
     else if ((Flags & FLOAT_VALUE) != 0)
-        FormatFloatText(*static_cast<const float*>(F->ValuePointer), TheBuffer, sizeof TheBuffer);
+        FormatFloat(static_cast<double>(*static_cast<const float*>(F->ValuePointer)), TheBuffer, sizeof TheBuffer);
     else
         return 1;
     return SetFieldText(Dialog, F, TheBuffer);
@@ -226,9 +183,9 @@ static void CaptureEntry(WindowId Dialog, const FieldDescriptorStruct* F) {
     }
     if ((Flags & (INTEGER_VALUE | KEY_CODE_VALUE | FLOAT_VALUE)) == 0) return;
     if (ReadFieldText(Dialog, F->FieldId) < 0) return;
-    if ((Flags & INTEGER_VALUE) != 0) ReadIntegerText(TheBuffer, static_cast<int*>(F->ValuePointer));
+    if ((Flags & INTEGER_VALUE) != 0) ScanInt(TheBuffer, static_cast<int*>(F->ValuePointer));
     else if ((Flags & KEY_CODE_VALUE) != 0) ReadKeyCodeText(TheBuffer, static_cast<int*>(F->ValuePointer));
-    else ReadFloatText(TheBuffer, static_cast<float*>(F->ValuePointer));
+    else ScanFloat(TheBuffer, static_cast<float*>(F->ValuePointer));
 }
 
 static void DialogCaptureField(WindowId Dialog, const FieldDescriptorStruct* F, FieldMap) {

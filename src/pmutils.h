@@ -112,18 +112,12 @@ int EnableDependentField(WindowId Handle, int FieldId, const FieldDepsDescrStruc
 // Replaces *Text (freed) by a new heap copy of the control's text.
 void QueryWindowText(WindowId Dialog, int ControlId, char** Text);
 
-// How entry fields read and show numbers: as the C library's "%d", "%g" and
-// "%#x" do, in the C locale's form whatever the user's locale, and without
-// undefined behaviour: a decimal beyond the int range saturates, a
-// hexadecimal keeps its low 32 bits. Leading blanks are skipped and trailing
-// text is ignored; when no number is there the Read functions return false
-// and leave the value as it was. A key code reads as a character between
-// apostrophes ('q': its code), hexadecimal after "0x" or "0X", else decimal;
-// it shows as 'c' for the characters 0x20 to 0x7E, else in hexadecimal.
-bool ReadIntegerText(const char* Text, int* Value);
-bool ReadFloatText(const char* Text, float* Value);
+// The text of a key-code entry field: a character between apostrophes
+// ('q': its code), hexadecimal after "0x" or "0X", else decimal, read as
+// utils' scanners read (leading blanks skipped, trailing text ignored; false
+// and the code unchanged when no number is there). A code shows as 'c' for
+// the characters 0x20 to 0x7E, else in hexadecimal ("%#x").
 bool ReadKeyCodeText(const char* Text, int* Code);
-void FormatFloatText(float Value, char* Buffer, std::size_t Size);
 void FormatKeyCodeText(int Code, char* Buffer, std::size_t Size);
 
 // Multi-line and date fields.

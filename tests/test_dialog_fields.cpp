@@ -151,28 +151,26 @@ TEST_F(FieldTest, TypingIntoAKeyCodeFieldByKeyboardStoresTheCharacter) {
     EXPECT_EQ(Code, 'f');
 }
 
-TEST(FieldScanners, NumbersAreReadAndShownInTheCLocalesFormWhateverTheUsersLocale) {
+TEST_F(FieldTest, NumbersAreShownAndReadInTheCLocalesFormWhateverTheUsersLocale) {
     const std::string Old = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
         GTEST_SKIP() << "no German locale on this machine";
-    char Buffer[32];
-    FormatFloatText(0.8f, Buffer, sizeof Buffer);
-    const std::string Shown = Buffer;
-    float Value = 0;
-    const bool Read = ReadFloatText("1.5", &Value);
-    float Comma = 0;
-    ReadFloatText("2,5", &Comma);
+    float Point = 0.8f, Comma = 0.8f;
+    const FieldDescriptorStruct Fields[] = {Entry(1001, &Point, FLOAT_VALUE), Entry(1002, &Comma, FLOAT_VALUE), {}};
+    std::string Shown;
+    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Shown = Text(Dialog, 1001);
+        SetDialogItemText(Dialog, 1001, "1.5");
+        SetDialogItemText(Dialog, 1002, "2,5");
+    });
     std::setlocale(LC_ALL, Old.c_str());
     EXPECT_EQ(Shown, "0.8");
-    EXPECT_TRUE(Read);
-    EXPECT_FLOAT_EQ(Value, 1.5f);
+    EXPECT_FLOAT_EQ(Point, 1.5f);
     EXPECT_FLOAT_EQ(Comma, 2.0f);
 }
 
-TEST(FieldScanners, ShownTextsFitTheBufferTheyAreGiven) {
+TEST(FieldKeyCodes, ShownTextsFitTheirBufferAndLatin1LettersKeepTheirCodes) {
     char Small[4] = "xyz";
-    FormatFloatText(123456.0f, Small, sizeof Small);
-    EXPECT_STREQ(Small, "");
     FormatKeyCodeText(0x4800, Small, sizeof Small);
     EXPECT_STREQ(Small, "0x4");
     int Code = 0;
