@@ -143,67 +143,13 @@ int EnableLogFile = 0;
 // ---------------------------------------------------------------------------
 // Parameters. SetDefaultOptions gives them their values at start-up.
 
-int AsteroidBreakupDistance;
-int AsteroidBreakupFactor;
-float AsteroidBreakupVelocityPPS;
-float AsteroidGenerationDelayS;
-float AsteroidGenerationStartS;
-float AsteroidInitialVelocityPPS;
-int CautionDistance;
-int CollisionDistance;
-float DefenseTimeThresholdS;
-int DisplayTime;
-int EnableAsteroids;
-int EnableAutoPlay;
-int EnableDefense;
-int EnableEnemy;
-int EnableOffense;
-int EnablePlayer;
-int EnableSound;
-int EnableSun;
-float EndGameTimerAmountS;
-float EnemyFuelS;
-int EnemyShells;
-int EnemyShieldCapacity;
-float ExplosionLifeS;
-float GravityPPSS;
-int KeepScore;
-int KeyCodeFire;
-int KeyCodeRotateCCW;
-int KeyCodeRotateCW;
-int KeyCodeShield;
-int KeyCodeThrust;
-float MuzzleVelocityPPS;
-float OffenseTimeThresholdS;
-float PlayerFuelS;
-int PlayerShells;
-int PlayerShieldCapacity;
-int ReleaseDistance;
-float ReloadTimeS;
-float RotationVelocityDPS;
-float ShellLifeS;
-int ShieldSize;
-std::uint32_t SoundLevel;
-float Speed;
-float ThrustAccelerationPPSS;
-int WrapScreen;
-
-float AsteroidBreakupVelocityPPC;
-int AsteroidGenerationDelayC;
-int AsteroidGenerationStartC;
-float AsteroidInitialVelocityPPC;
-int DefenseTimeThresholdC;
-int EndGameTimerAmountC;
-int EnemyFuelC;
-int ExplosionLifeC;
-float GravityPPCC;
-float MuzzleVelocityPPC;
-int OffenseTimeThresholdC;
-int PlayerFuelC;
-int ReloadTimeC;
-int RotationVelocityDPC;
-int ShellLifeC;
-float ThrustAccelerationPPCC;
+#define PARAMETER(Variable, Kind, Key, Defaults) PARAMETER_TYPE(Kind) Variable;
+#define TIMED_PARAMETER(Variable, Kind, Key, Defaults, Rule, PerCycle) \
+    PARAMETER_TYPE(Kind) Variable;                                     \
+    PER_CYCLE_TYPE(Rule) PerCycle;
+#include "parameters.inc"
+#undef PARAMETER
+#undef TIMED_PARAMETER
 
 char CfgFileName[CFG_FILE_NAME_SIZE] = "tyrvane.cfg";
 int CfgChanged = 0;

@@ -189,75 +189,35 @@ extern std::FILE* LogFile;
 extern int EnableLogFile;
 
 // ---------------------------------------------------------------------------
-// Game parameters: what the user sets (per second) and what the simulation
-// reads (per cycle). Only options.cpp writes the per-cycle forms.
+// Game parameters (parameters.inc): what the user sets (per second) and what
+// the simulation reads (per cycle). Only options.cpp writes the per-cycle
+// forms.
 
 enum Game : int { Defender = 0, Demo = 1, Jockey = 2, Rocks = 3, SitDuck = 4, Tyrvane = 5, NUM_GAMES = 6 };
 // The nominal cycle rate, which the 30 ms window timer gives: the per-cycle
 // parameters, the time display and the sound queue's time windows use it.
 constexpr int CYCLES_PER_SECOND = 33;
 
-extern int AsteroidBreakupDistance;
-extern int AsteroidBreakupFactor;
-extern float AsteroidBreakupVelocityPPS;
-extern float AsteroidGenerationDelayS;
-extern float AsteroidGenerationStartS;
-extern float AsteroidInitialVelocityPPS;
-extern int CautionDistance;
-extern int CollisionDistance;
-extern float DefenseTimeThresholdS;
-extern int DisplayTime;
-extern int EnableAsteroids;
-extern int EnableAutoPlay;
-extern int EnableDefense;
-extern int EnableEnemy;
-extern int EnableOffense;
-extern int EnablePlayer;
-extern int EnableSound;
-extern int EnableSun;
-extern float EndGameTimerAmountS;
-extern float EnemyFuelS;
-extern int EnemyShells;
-extern int EnemyShieldCapacity;
-extern float ExplosionLifeS;
-extern float GravityPPSS;
-extern int KeepScore;
-extern int KeyCodeFire;
-extern int KeyCodeRotateCCW;
-extern int KeyCodeRotateCW;
-extern int KeyCodeShield;
-extern int KeyCodeThrust;
-extern float MuzzleVelocityPPS;
-extern float OffenseTimeThresholdS;
-extern float PlayerFuelS;
-extern int PlayerShells;
-extern int PlayerShieldCapacity;
-extern int ReleaseDistance;
-extern float ReloadTimeS;
-extern float RotationVelocityDPS;
-extern float ShellLifeS;
-extern int ShieldSize;
-extern std::uint32_t SoundLevel;
-extern float Speed;
-extern float ThrustAccelerationPPSS;
-extern int WrapScreen;
+// The parameters and their per-cycle forms, declared from the one list.
+#define PARAMETER_TYPE(Kind) PARAMETER_TYPE_##Kind
+#define PARAMETER_TYPE_INT int
+#define PARAMETER_TYPE_FLAG int
+#define PARAMETER_TYPE_FLOAT float
+#define PARAMETER_TYPE_KEY_CODE int
+#define PARAMETER_TYPE_SOUND_LEVEL std::uint32_t
+#define PER_CYCLE_TYPE(Rule) PER_CYCLE_TYPE_##Rule
+#define PER_CYCLE_TYPE_VELOCITY float
+#define PER_CYCLE_TYPE_ACCELERATION float
+#define PER_CYCLE_TYPE_WHOLE_VELOCITY int
+#define PER_CYCLE_TYPE_DURATION int
 
-extern float AsteroidBreakupVelocityPPC;
-extern int AsteroidGenerationDelayC;
-extern int AsteroidGenerationStartC;
-extern float AsteroidInitialVelocityPPC;
-extern int DefenseTimeThresholdC;
-extern int EndGameTimerAmountC;
-extern int EnemyFuelC;
-extern int ExplosionLifeC;
-extern float GravityPPCC;
-extern float MuzzleVelocityPPC;
-extern int OffenseTimeThresholdC;
-extern int PlayerFuelC;
-extern int ReloadTimeC;
-extern int RotationVelocityDPC;
-extern int ShellLifeC;
-extern float ThrustAccelerationPPCC;
+#define PARAMETER(Variable, Kind, Key, Defaults) extern PARAMETER_TYPE(Kind) Variable;
+#define TIMED_PARAMETER(Variable, Kind, Key, Defaults, Rule, PerCycle) \
+    extern PARAMETER_TYPE(Kind) Variable;                              \
+    extern PER_CYCLE_TYPE(Rule) PerCycle;
+#include "parameters.inc"
+#undef PARAMETER
+#undef TIMED_PARAMETER
 
 // The current scenario file. Any path the system allows fits.
 constexpr int CFG_FILE_NAME_SIZE = 4096;

@@ -43,68 +43,29 @@ static void ReportFile(const char* Format, const char* Name, int Error) {
 // ---------------------------------------------------------------------------
 // Built-in scenarios
 
-struct CommonInt {
-    int* Variable;
-    int Value;
-};
-
-static const CommonInt CommonInts[] = {
-    {&AsteroidBreakupDistance, 15}, {&AsteroidBreakupFactor, 3}, {&CautionDistance, 20},
-    {&CollisionDistance, 10},       {&EnableLogFile, 0},         {&EnableSound, 1},
-    {&EnableSun, 1},                {&EnemyShells, 9999},        {&EnemyShieldCapacity, 10},
-    {&KeyCodeFire, 0x4800},         {&KeyCodeRotateCCW, 0x4b00}, {&KeyCodeRotateCW, 0x4d00},
-    {&KeyCodeShield, 0x20},         {&KeyCodeThrust, 0x5000},    {&PlayerShells, 9999},
-    {&PlayerShieldCapacity, 10},    {&ReleaseDistance, 15},      {&ShieldSize, 20},
-    {&WrapScreen, 0},
-};
-
-// The switches that make the scenarios differ, one column per Game.
-struct ScenarioSwitch {
-    int* Variable;
-    int Value[NUM_GAMES];   // Defender, Demo, Jockey, Rocks, SitDuck, Tyrvane
-};
-
-static const ScenarioSwitch ScenarioSwitches[] = {
-    {&DisplayTime, {0, 0, 1, 1, 0, 0}},     {&EnableAsteroids, {1, 1, 0, 1, 1, 1}},
-    {&EnableAutoPlay, {0, 1, 0, 0, 0, 0}},  {&EnableDefense, {1, 1, 0, 0, 0, 1}},
-    {&EnableEnemy, {1, 1, 0, 0, 1, 1}},     {&EnableOffense, {0, 1, 0, 0, 0, 1}},
-    {&EnablePlayer, {1, 1, 1, 1, 1, 1}},    {&KeepScore, {0, 0, 0, 0, 0, 1}},
-};
-
-struct CommonFloat {
-    float* Variable;
-    float Value;
-};
-
-static const CommonFloat CommonFloats[] = {
-    {&Speed, 1.0f},
-    {&AsteroidBreakupVelocityPPS, 60.0f},
-    {&AsteroidGenerationDelayS, 2.5f},
-    {&AsteroidGenerationStartS, 0.8f},
-    {&AsteroidInitialVelocityPPS, 120.0f},
-    {&DefenseTimeThresholdS, 3.0f},
-    {&EndGameTimerAmountS, 2.0f},
-    {&EnemyFuelS, 1000.0f},
-    {&ExplosionLifeS, 0.8f},
-    {&GravityPPSS, 36000.0f},
-    {&MuzzleVelocityPPS, 180.0f},
-    {&OffenseTimeThresholdS, 0.8f},
-    {&PlayerFuelS, 1000.0f},
-    {&ReloadTimeS, 0.3f},
-    {&RotationVelocityDPS, 120.0f},
-    {&ShellLifeS, 4.0f},
-    {&ThrustAccelerationPPSS, 0.6f},
-};
-
 int SetDefaultOptions() { return SetDefaults(Tyrvane); }
 
 int SetDefaults(Game G) {
     if (G < 0 || G >= NUM_GAMES) return 0;
-    for (const CommonInt& Row : CommonInts) *Row.Variable = Row.Value;
-    SoundLevel = 50;
+#define ALL(Value) {Value, Value, Value, Value, Value, Value}
+#define EACH(...) {__VA_ARGS__}
+    // The defaults come last, as they hold commas once expanded.
+#define SET_DEFAULT(Variable, Kind, ...)                                      \
+    {                                                                         \
+        static constexpr PARAMETER_TYPE(Kind) Values[NUM_GAMES] = __VA_ARGS__; \
+        Variable = Values[G];                                                 \
+    }
+#define PARAMETER(Variable, Kind, Key, Defaults) SET_DEFAULT(Variable, Kind, Defaults)
+#define TIMED_PARAMETER(Variable, Kind, Key, Defaults, Rule, PerCycle) SET_DEFAULT(Variable, Kind, Defaults)
+#include "parameters.inc"
+#undef PARAMETER
+#undef TIMED_PARAMETER
+#undef SET_DEFAULT
+#undef ALL
+#undef EACH
+    // Not a scenario parameter, but every scenario starts without the log.
+    EnableLogFile = 0;
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", GameFile[G]);
-    for (const ScenarioSwitch& Row : ScenarioSwitches) *Row.Variable = Row.Value[G];
-    for (const CommonFloat& Row : CommonFloats) *Row.Variable = Row.Value;
     RecomputeInternalParameters();
     BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
     return 1;
@@ -120,48 +81,30 @@ static float ToFloat(double Value) {
     return static_cast<float>(Value);
 }
 
-struct VelocityRule {
-    const float* PerSecond;
-    float* PerCycle;
-};
+// The per-cycle rules of parameters.inc. Velocities and accelerations share
+// one: divided by the cycle rate once and multiplied by Speed once; the
+// stored scenarios are tuned to it.
+enum PerCycleRule { VELOCITY, ACCELERATION, WHOLE_VELOCITY, DURATION };
 
-struct DurationRule {
-    const float* PerSecond;
-    int* PerCycle;
-};
+static void Derive(PerCycleRule, float PerSecond, double Factor, float* PerCycle) {
+    *PerCycle = ToFloat(static_cast<double>(PerSecond) / CYCLES_PER_SECOND * Factor);
+}
 
-// Velocities and accelerations share one rule: divided by the cycle rate
-// once and multiplied by Speed once. The stored scenarios are tuned to it.
-static const VelocityRule VelocityRules[] = {
-    {&AsteroidBreakupVelocityPPS, &AsteroidBreakupVelocityPPC},
-    {&AsteroidInitialVelocityPPS, &AsteroidInitialVelocityPPC},
-    {&GravityPPSS, &GravityPPCC},
-    {&MuzzleVelocityPPS, &MuzzleVelocityPPC},
-    {&ThrustAccelerationPPSS, &ThrustAccelerationPPCC},
-};
-
-static const DurationRule DurationRules[] = {
-    {&AsteroidGenerationDelayS, &AsteroidGenerationDelayC},
-    {&AsteroidGenerationStartS, &AsteroidGenerationStartC},
-    {&DefenseTimeThresholdS, &DefenseTimeThresholdC},
-    {&EndGameTimerAmountS, &EndGameTimerAmountC},
-    {&EnemyFuelS, &EnemyFuelC},
-    {&ExplosionLifeS, &ExplosionLifeC},
-    {&OffenseTimeThresholdS, &OffenseTimeThresholdC},
-    {&PlayerFuelS, &PlayerFuelC},
-    {&ReloadTimeS, &ReloadTimeC},
-    {&ShellLifeS, &ShellLifeC},
-};
+static void Derive(PerCycleRule Rule, float PerSecond, double Factor, int* PerCycle) {
+    if (Rule == WHOLE_VELOCITY)
+        *PerCycle = TruncateToInt(static_cast<double>(PerSecond) / CYCLES_PER_SECOND * Factor);
+    else
+        *PerCycle = TruncateToInt(static_cast<double>(PerSecond) * CYCLES_PER_SECOND / Factor);
+}
 
 int RecomputeInternalParameters() {
-    const double Rate = static_cast<double>(CYCLES_PER_SECOND);
     // A non-positive factor would divide by zero or run time backwards.
     const double Factor = Speed > 0.0f ? static_cast<double>(Speed) : 1.0;
-    for (const VelocityRule& Rule : VelocityRules)
-        *Rule.PerCycle = ToFloat(static_cast<double>(*Rule.PerSecond) / Rate * Factor);
-    for (const DurationRule& Rule : DurationRules)
-        *Rule.PerCycle = TruncateToInt(static_cast<double>(*Rule.PerSecond) * Rate / Factor);
-    RotationVelocityDPC = TruncateToInt(static_cast<double>(RotationVelocityDPS) / Rate * Factor);
+#define PARAMETER(Variable, Kind, Key, Defaults)
+#define TIMED_PARAMETER(Variable, Kind, Key, Defaults, Rule, PerCycle) Derive(Rule, Variable, Factor, &PerCycle);
+#include "parameters.inc"
+#undef PARAMETER
+#undef TIMED_PARAMETER
     // The explosion image has one frame per cycle of age, 360 of them.
     ExplosionLifeC %= NUM_ANGLES;
     return 1;
@@ -187,60 +130,15 @@ void BuildExplosionImage(const ObjectStruct* Prototype, Image* Table) {
 // The scenario file: one row per line, in the order of the file. The same
 // table drives reading and writing.
 
-enum CfgKind { CFG_INT, CFG_FLAG, CFG_FLOAT, CFG_KEY_CODE, CFG_SOUND_LEVEL };
-
-struct CfgRow {
-    const char* Key;
-    CfgKind Kind;
-    void* Variable;   // int, float or std::uint32_t, as Kind says
-};
-
 static const CfgRow CfgTable[] = {
-    {"asteroid breakup distance", CFG_INT, &AsteroidBreakupDistance},
-    {"asteroid breakup factor", CFG_INT, &AsteroidBreakupFactor},
-    {"asteroid breakup velocity", CFG_FLOAT, &AsteroidBreakupVelocityPPS},
-    {"asteroid generation delay", CFG_FLOAT, &AsteroidGenerationDelayS},
-    {"asteroid generation start", CFG_FLOAT, &AsteroidGenerationStartS},
-    {"asteroid initial velocity", CFG_FLOAT, &AsteroidInitialVelocityPPS},
-    {"caution distance", CFG_INT, &CautionDistance},
-    {"collision distance", CFG_INT, &CollisionDistance},
-    {"defense time threshold", CFG_FLOAT, &DefenseTimeThresholdS},
-    {"display time", CFG_FLAG, &DisplayTime},
-    {"enable asteroids", CFG_FLAG, &EnableAsteroids},
-    {"enable auto play", CFG_FLAG, &EnableAutoPlay},
-    {"enable defense", CFG_FLAG, &EnableDefense},
-    {"enable enemy", CFG_FLAG, &EnableEnemy},
-    {"enable offense", CFG_FLAG, &EnableOffense},
-    {"enable player", CFG_FLAG, &EnablePlayer},
-    {"enable sound", CFG_FLAG, &EnableSound},
-    {"enable sun", CFG_FLAG, &EnableSun},
-    {"end game timer amount", CFG_FLOAT, &EndGameTimerAmountS},
-    {"enemy fuel", CFG_FLOAT, &EnemyFuelS},
-    {"enemy shells", CFG_INT, &EnemyShells},
-    {"enemy shield capacity", CFG_INT, &EnemyShieldCapacity},
-    {"explosion life", CFG_FLOAT, &ExplosionLifeS},
-    {"gravity", CFG_FLOAT, &GravityPPSS},
-    {"keep score", CFG_FLAG, &KeepScore},
-    {"key code fire", CFG_KEY_CODE, &KeyCodeFire},
-    {"key code rotate ccw", CFG_KEY_CODE, &KeyCodeRotateCCW},
-    {"key code rotate cw", CFG_KEY_CODE, &KeyCodeRotateCW},
-    {"key code shield", CFG_KEY_CODE, &KeyCodeShield},
-    {"key code thrust", CFG_KEY_CODE, &KeyCodeThrust},
-    {"muzzle velocity", CFG_FLOAT, &MuzzleVelocityPPS},
-    {"offense time threshold", CFG_FLOAT, &OffenseTimeThresholdS},
-    {"player fuel", CFG_FLOAT, &PlayerFuelS},
-    {"player shells", CFG_INT, &PlayerShells},
-    {"player shield capacity", CFG_INT, &PlayerShieldCapacity},
-    {"release distance", CFG_INT, &ReleaseDistance},
-    {"reload time", CFG_FLOAT, &ReloadTimeS},
-    {"rotation velocity", CFG_FLOAT, &RotationVelocityDPS},
-    {"shell life", CFG_FLOAT, &ShellLifeS},
-    {"shield size", CFG_INT, &ShieldSize},
-    {"speed", CFG_FLOAT, &Speed},
-    {"thrust acceleration", CFG_FLOAT, &ThrustAccelerationPPSS},
-    {"sound level", CFG_SOUND_LEVEL, &SoundLevel},
-    {"wrap screen", CFG_FLAG, &WrapScreen},
+#define PARAMETER(Variable, Kind, Key, Defaults) {Key, CFG_##Kind, &Variable, #Variable},
+#define TIMED_PARAMETER(Variable, Kind, Key, Defaults, Rule, PerCycle) {Key, CFG_##Kind, &Variable, #Variable},
+#include "parameters.inc"
+#undef PARAMETER
+#undef TIMED_PARAMETER
 };
+
+std::span<const CfgRow> ScenarioParameters() { return CfgTable; }
 
 // The whole value was a number (blanks may follow it).
 static bool WholeNumber(const char* End) { return End != nullptr && OnlyBlanks(End); }

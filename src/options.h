@@ -12,7 +12,25 @@
 // line has reached the disk. A failed write leaves the old file as it was.
 #pragma once
 
+#include <span>
+
 #include "globals.h"
+
+// The scenario parameters (parameters.inc), one row each in the fixed line
+// order of a scenario file: the file's key, how the value is stored, the
+// variable, and the variable's name. The same rows drive reading and
+// writing the file; whatever else must cover every parameter (the option
+// dialogs' fields) can be checked against them.
+enum CfgKind { CFG_INT, CFG_FLAG, CFG_FLOAT, CFG_KEY_CODE, CFG_SOUND_LEVEL };
+
+struct CfgRow {
+    const char* Key;
+    CfgKind Kind;
+    void* Variable;   // an int, a float (CFG_FLOAT) or a std::uint32_t (CFG_SOUND_LEVEL)
+    const char* Name;
+};
+
+std::span<const CfgRow> ScenarioParameters();
 
 int SetDefaultOptions();          // the Tyrvane scenario; returns 1
 int SetDefaults(Game G);          // one built-in scenario; returns 1 (0 for no scenario)

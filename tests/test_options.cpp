@@ -4,8 +4,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "globals.h"
 #include "options.h"
@@ -64,6 +67,33 @@ TEST_F(OptionsTest, SetDefaultsGivesEachScenarioItsSwitchesAndFile) {
         EXPECT_EQ(ExplosionLifeC, 26) << "per-cycle values follow the defaults";
         EXPECT_NE(ExplosionImage[13].Outline[8].x, 0) << "the explosion image is rebuilt";
     }
+}
+
+// What the option dialogs will be checked against: every parameter once, in
+// the order of the file's lines, each row bound to its own variable.
+TEST_F(OptionsTest, ScenarioParametersAreTheFileLinesInOrder) {
+    ASSERT_EQ(WriteCfgFile(), 1);
+    std::ifstream File(CfgFileName);
+    std::vector<std::string> FileKeys;
+    for (std::string Line; std::getline(File, Line);) FileKeys.push_back(Line.substr(0, Line.find('=')));
+    std::vector<std::string> Keys;
+    std::set<const void*> Variables;
+    std::set<std::string> Names;
+    for (const CfgRow& Row : ScenarioParameters()) {
+        Keys.push_back(Row.Key);
+        Variables.insert(Row.Variable);
+        Names.insert(Row.Name);
+    }
+    EXPECT_EQ(Keys, FileKeys);
+    EXPECT_EQ(Keys.size(), 44u);
+    EXPECT_EQ(Variables.size(), Keys.size());
+    EXPECT_EQ(Names.size(), Keys.size());
+    const CfgRow& Last = ScenarioParameters().back();
+    EXPECT_STREQ(Last.Name, "WrapScreen");
+    EXPECT_EQ(Last.Variable, &WrapScreen);
+    const CfgRow& Level = ScenarioParameters()[42];
+    EXPECT_EQ(Level.Kind, CFG_SOUND_LEVEL);
+    EXPECT_EQ(Level.Variable, &SoundLevel);
 }
 
 TEST_F(OptionsTest, ANonScenarioIsRefusedWithoutChanges) {
