@@ -1,6 +1,7 @@
 // Message boxes and the printf-style reporter; the dialog field framework.
 #include "pmutils.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "tyrvane.h"
 #include "utils.h"
 
 MessageDisplayFunction MessageDisplay = nullptr;
@@ -18,9 +20,47 @@ int Message(MessageSeverity Severity, const char* Format, ...) {
     va_start(Arguments, Format);
     std::vsnprintf(Text, sizeof Text, Format, Arguments);
     va_end(Arguments);
-    const int Result = MessageDisplay != nullptr ? MessageDisplay(Severity, Text) : MBID_ERROR;
-    if (Severity == SEV_ERROR) std::exit(1);
-    return Result;
+    if (Severity == SEV_ERROR) FatalError(Text);
+    return MessageDisplay != nullptr ? MessageDisplay(Severity, Text) : MessageDisplayRoutine(Severity, Text);
+}
+
+// The report the game thread handed over; written before the message that
+// announces it is posted, whose queue hands it to the main thread.
+static char HandedOver[500];
+static std::atomic<bool> HandOverPending{false};
+
+[[noreturn]] static void ShowAndEnd(const char* Text) {
+    if (MessageDisplay != nullptr) MessageDisplay(SEV_ERROR, Text);
+    else MessageDisplayRoutine(SEV_ERROR, Text);
+    EndProgram(1);
+}
+
+void FatalError(const char* Text) {
+    if (EnableLogFile != 0 && LogFile != nullptr) {
+        std::fprintf(LogFile, "ERROR - %s\n", Text);
+        std::fflush(LogFile);
+    }
+    if (ThisThreadId() == 0) ShowAndEnd(Text);
+    std::snprintf(HandedOver, sizeof HandedOver, "%s", Text);
+    HandOverPending = true;
+    if (PostWindowMessage(MainClientWindow, WM_FATAL_ERROR, 0, 0) == 0) {
+        // No main window to show it: say it here and end at once, without
+        // the exit processing the main thread may still be using.
+        std::fprintf(stderr, "Error: %s\n", Text);
+        std::_Exit(1);
+    }
+    EndThisThread();
+}
+
+void ShowHandedOverError() {
+    HandOverPending = false;
+    ShowAndEnd(HandedOver);
+}
+
+int UnshownFatalError() {
+    if (!HandOverPending.exchange(false)) return 0;
+    std::fprintf(stderr, "Error: %s\n", HandedOver);
+    return 1;
 }
 
 int MessageDisplayRoutine(MessageSeverity Severity, const char* T) {

@@ -18,10 +18,25 @@ enum : int { MB_STYLE_NOTE = 0x0030, MB_STYLE_WARNING = 0x0020, MB_STYLE_ERROR =
 using MessageDisplayFunction = int (*)(MessageSeverity Severity, const char* T);
 extern MessageDisplayFunction MessageDisplay;
 
-// printf-style report; a SEV_ERROR report ends the program with exit code 1
-// once the box is closed. Returns the box's button.
+// printf-style report; a SEV_ERROR report ends the program through
+// FatalError and does not return. Returns the box's button.
 int Message(MessageSeverity Severity, const char* Format, ...)
     __attribute__((format(printf, 2, 3)));
+
+// The one way the program ends on an error (a SEV_ERROR report, a record
+// that cannot be allocated): the text goes to the log, then to a box on the
+// main thread (standard error where none can be shown), and the program ends
+// with exit code 1 through the ordered shutdown (EndProgram). It never
+// returns. On the game thread, which holds no lock where it may fail, the
+// report is handed to the main thread (WM_FATAL_ERROR) and the game thread
+// ends there and then.
+[[noreturn]] void FatalError(const char* Text);
+// The main thread's half of a report handed over by the game thread: its
+// box, then the ordered shutdown. MainWindowFunction runs it on WM_FATAL_ERROR.
+[[noreturn]] void ShowHandedOverError();
+// After the message loop: 1 when a report handed over was never shown (the
+// loop had ended first); it goes to standard error then.
+int UnshownFatalError();
 
 // Shows T in a box titled by the severity, owned by WindowForMessages, with
 // OK and Cancel; returns 1 for OK, 2 for Cancel. Never ends the program.

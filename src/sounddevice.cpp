@@ -4,9 +4,12 @@
 //
 // Start-up and the final close run on the main thread, the notifications
 // too; SetupToPlaySound (revival) and SetVolume run on the game thread.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "pmutils.h"
@@ -54,18 +57,40 @@ void FreeSoundMutex(const char* Function) {
 // ---------------------------------------------------------------------------
 // Wave files
 
-// Reports a loading failure: the trace line, when there is one, then the box.
-static int LoadFailure(const char* TracePrefix, const char* Text) {
-    if (TracePrefix != nullptr) SoundTrace(1, "%s%s\n", TracePrefix, Text);
-    MessageDisplayRoutine(SEV_ERROR, Text);
+// Reports a loading failure: the trace line in the words of the log, when
+// there is one, then the box, which adds the file and the reason.
+static int LoadFailure(const char* TracePrefix, const char* Words, const std::string& Detail) {
+    if (TracePrefix != nullptr) SoundTrace(1, "%s%s\n", TracePrefix, Words);
+    MessageDisplayRoutine(SEV_ERROR, (Words + Detail).c_str());
     return 0;
+}
+
+static std::string Quoted(const char* Name) { return std::string(" '") + Name + "'"; }
+
+static std::string Reason(int Error) { return std::string(": ") + std::strerror(Error != 0 ? Error : EIO); }
+
+static std::string HeaderReason(int Result) {
+    switch (Result) {
+    case WAVEFILE_NOT_WAVE: return ": not a RIFF WAVE file";
+    case WAVEFILE_NO_FORMAT: return ": no complete format chunk";
+    case WAVEFILE_NOT_PCM: return ": not uncompressed PCM samples";
+    case WAVEFILE_NO_DATA: return ": no data chunk";
+    default: return "";
+    }
+}
+
+static std::string FormatOf(const Sound& S) {
+    const std::string Channels = S.Channels == 1   ? "mono"
+                                 : S.Channels == 2 ? "stereo"
+                                                   : std::to_string(S.Channels) + " channels";
+    return std::to_string(S.BitsPerSample) + "-bit " + std::to_string(S.SamplesPerSec) + " Hz " + Channels;
 }
 
 static std::uint32_t LengthInCycles(const Sound& S) {
     const float BytesPerSample = static_cast<float>(S.BitsPerSample) / 8.0f;
     const float Samples = static_cast<float>(S.Size) / BytesPerSample;
     const float Seconds = Samples / static_cast<float>(S.SamplesPerSec);
-    const int Cycles = TruncateToInt(static_cast<double>(Seconds) * CYCLES_PER_SECOND + 0.5);
+    const int Cycles = TruncateToInt(static_cast<double>(Seconds) * 33.0 + 0.5);
     return Cycles > 0 ? static_cast<std::uint32_t>(Cycles) : 0;
 }
 
@@ -76,12 +101,14 @@ static void CloseWaveFile(Sound& S) {
 
 int ReadWaveFiles() {
     for (Sound& S : Sounds) {
+        errno = 0;
         S.FileHandle = WaveFileOpen(S.FileName);
-        if (S.FileHandle == nullptr) return LoadFailure("ERROR - ", "Cannot open WAVE file");
+        if (S.FileHandle == nullptr)
+            return LoadFailure("ERROR - ", "Cannot open WAVE file", Quoted(S.FileName) + Reason(errno));
         WaveFileHeader Header{};
-        if (WaveFileGetHeader(S.FileHandle, &Header) != WAVEFILE_OK) {
+        if (const int Result = WaveFileGetHeader(S.FileHandle, &Header); Result != WAVEFILE_OK) {
             CloseWaveFile(S);
-            return LoadFailure("ERROR - ", "Cannot get waveform header");
+            return LoadFailure("ERROR - ", "Cannot get waveform header", " of" + Quoted(S.FileName) + HeaderReason(Result));
         }
         S.Size = static_cast<std::int32_t>(Header.AudioLengthInBytes);
         S.SamplesPerSec = Header.SamplesPerSec;
@@ -92,19 +119,25 @@ int ReadWaveFiles() {
         S.Data = static_cast<unsigned char*>(std::malloc(S.Size > 0 ? static_cast<std::size_t>(S.Size) : 1));
         if (S.Data == nullptr) {
             CloseWaveFile(S);
-            return LoadFailure(nullptr, "Memory allocation failure");
+            return LoadFailure(nullptr, "Memory allocation failure", " for the samples of" + Quoted(S.FileName));
         }
+        errno = 0;
         if (WaveFileRead(S.FileHandle, S.Data, S.Size) == -1) {
+            const int Error = errno;
             CloseWaveFile(S);
-            return LoadFailure("ERROR - ", "Cannot read WAVE file");
+            return LoadFailure("ERROR - ", "Cannot read WAVE file", Quoted(S.FileName) + Reason(Error));
         }
+        errno = 0;
         const int Closed = WaveFileClose(S.FileHandle);
         S.FileHandle = nullptr;
-        if ((Closed & 0xffff) != 0) return LoadFailure("ERROR - ", "Cannot close WAVE file");
+        if ((Closed & 0xffff) != 0)
+            return LoadFailure("ERROR - ", "Cannot close WAVE file", Quoted(S.FileName) + Reason(errno));
         const Sound& First = Sounds[BounceSound];
         if (S.SamplesPerSec != First.SamplesPerSec || S.BitsPerSample != First.BitsPerSample ||
             S.Channels != First.Channels)
-            return LoadFailure("WARNING - ", "WAVE files are different types");
+            return LoadFailure("WARNING - ", "WAVE files are different types",
+                               ":" + Quoted(S.FileName) + " is " + FormatOf(S) + "," + Quoted(First.FileName) + " " +
+                                   FormatOf(First));
     }
     return 1;
 }

@@ -51,10 +51,7 @@ ObjectStruct* NewObject(const ObjectStruct* Like) {
         FreeList = Record->Next;
     } else {
         Record = new (std::nothrow) ObjectStruct;
-        if (Record == nullptr) {
-            MessageDisplayRoutine(SEV_ERROR, "Memory allocation failure");
-            std::exit(1);
-        }
+        if (Record == nullptr) FatalError("Memory allocation failure");
     }
     *Record = *Like;
     ClearControlsAndHistory(Record);
@@ -164,6 +161,18 @@ int WantToChange() {
     return MessageDisplayRoutine(SEV_NOTE, Text);
 }
 
+// The game thread must stop drawing before the window goes.
+static void ShutDown() {
+    if (GameThreadId != 0) StopThread(GameThreadId, DoNextCycle);
+    FinalizeSounds();
+    if (LogFile != nullptr) std::fflush(LogFile);
+}
+
+void EndProgram(int ExitCode) {
+    ShutDown();
+    std::exit(ExitCode);
+}
+
 int TyrvaneMain() {
     Initialize();
     if (PlatformInitialize() == 0) return 1;
@@ -178,12 +187,9 @@ int TyrvaneMain() {
     InitializeSounds();
     GameThreadId = StartThread(GameThread, 0, GAME_THREAD_STACK_BYTES);
     RunMessageLoop();
-    // The game thread must stop drawing before the window goes.
-    StopThread(GameThreadId, DoNextCycle);
-    FinalizeSounds();
+    ShutDown();
     DestroyMainWindow();
-    if (LogFile != nullptr) std::fflush(LogFile);
-    return 0;
+    return UnshownFatalError() != 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -357,6 +363,8 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
         WriteIniFile();
         PostWindowMessage(Handle, WM_QUIT, 0, 0);
         return 0;
+    case WM_FATAL_ERROR:
+        ShowHandedOverError();   // does not return
     default:
         return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
     }

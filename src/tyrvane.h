@@ -21,6 +21,10 @@
 #include "globals.h"
 
 int TyrvaneMain();                // what main() runs; returns the exit status
+// The ordered end from the main thread, wherever it stands: the game thread
+// stopped at its safe point (it draws no more), the sound device closed,
+// the log flushed; then the process ends with ExitCode.
+[[noreturn]] void EndProgram(int ExitCode);
 void Initialize();
 void RepositionDisplays();
 // Places the time and score texts for a client rectangle.

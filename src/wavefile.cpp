@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -120,8 +121,11 @@ WaveFile* WaveFileOpen(const char* Name) {
     std::FILE* Stream = std::fopen(Name, "rb");
     if (Stream == nullptr) return nullptr;
     struct stat Status{};
-    if (fstat(fileno(Stream), &Status) != 0 || !S_ISREG(Status.st_mode)) {
+    const bool Stated = fstat(fileno(Stream), &Status) == 0;
+    if (!Stated || !S_ISREG(Status.st_mode)) {
+        const int Error = !Stated ? errno : S_ISDIR(Status.st_mode) ? EISDIR : EINVAL;
         std::fclose(Stream);
+        errno = Error;
         return nullptr;
     }
     auto* File = new (std::nothrow) WaveFile{Stream, static_cast<std::uint64_t>(Status.st_size), false, {}, 0, 0};

@@ -31,7 +31,8 @@ enum : int {
     WAVEFILE_NO_DATA = 4,        // no "data" chunk within the file
 };
 
-// Opens a regular file for reading; null when it cannot.
+// Opens a regular file for reading; null when it cannot, with errno saying
+// why (EISDIR for a directory, EINVAL for another kind of file).
 WaveFile* WaveFileOpen(const char* Name);
 int WaveFileGetHeader(WaveFile* File, WaveFileHeader* Header);
 // Reads the next sample bytes, at most Bytes; returns the count read (0 at

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -35,11 +36,13 @@ fs::path MakeRunDirectory(bool WithSounds) {
 
 // Runs the game in Dir for Seconds, sends SIGTERM and returns the wait
 // status, or -1 when it did not end within ten seconds after the signal.
+// What the game writes to standard error goes to Dir/stderr.
 int RunAndTerminate(const fs::path& Dir, unsigned Seconds) {
     const pid_t Child = fork();
     if (Child < 0) return -2;
     if (Child == 0) {
         if (chdir(Dir.c_str()) != 0) _exit(99);
+        if (std::freopen("stderr", "w", stderr) == nullptr) _exit(97);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         execl(TYRVANE_BINARY, "tyrvane", static_cast<char*>(nullptr));
@@ -84,7 +87,8 @@ TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
 }
 
 TEST(EndToEnd, SigtermEndsItEvenWhileAnErrorBoxWaits) {
-    // Without the wave files start-up shows an error box; nobody answers it.
+    // Without the wave files start-up reports an error: on a screen a box
+    // that nobody answers; headless, as here, on standard error.
     const fs::path Dir = MakeRunDirectory(false);
     ASSERT_FALSE(Dir.empty());
     const int Status = RunAndTerminate(Dir, 1);
@@ -92,6 +96,40 @@ TEST(EndToEnd, SigtermEndsItEvenWhileAnErrorBoxWaits) {
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
     EXPECT_TRUE(fs::exists(Dir / "tyrvane.ini"));
+    const std::string Errors = ReadFile(Dir / "stderr");
+    EXPECT_NE(Errors.find("Error: Cannot open WAVE file 'bounce.wav': No such file or directory\n"), std::string::npos)
+        << Errors;
+    fs::remove_all(Dir);
+}
+
+// Before the window system exists no box can be shown: what goes wrong at
+// start-up is said on standard error, and the user's edit is kept.
+TEST(EndToEnd, StartUpProblemsAreReportedOnStandardError) {
+    const fs::path Dir = MakeRunDirectory(true);
+    ASSERT_FALSE(Dir.empty());
+    std::ofstream(Dir / "tyrvane.ini") << "configuration file=Mine.cfg\nenable log file=1\nmaximize=0\n";
+    std::ofstream(Dir / "Mine.cfg") << "gravity=lots\nspeed=2\n";
+    fs::create_directory(Dir / "tyrvane.log");   // the log cannot be opened
+    const int Status = RunAndTerminate(Dir, 1);
+    ASSERT_NE(Status, -1) << "did not end after SIGTERM";
+    const std::string Errors = ReadFile(Dir / "stderr");
+    EXPECT_NE(Errors.find("Error: Unable to open file 'tyrvane.log': Is a directory\n"), std::string::npos) << Errors;
+    EXPECT_NE(Errors.find("Warning: File 'Mine.cfg' has lines that could not be read; the old file is kept as "
+                          "'Mine.cfg.bak':\nline 1: gravity=lots\n"),
+              std::string::npos)
+        << Errors;
+    EXPECT_EQ(ReadFile(Dir / "Mine.cfg.bak"), "gravity=lots\nspeed=2\n");
+    EXPECT_NE(ReadFile(Dir / "Mine.cfg").find("speed=2\n"), std::string::npos);
+
+    // A scenario path that is a directory: reported, and left alone.
+    fs::remove_all(Dir / "tyrvane.log");
+    fs::remove(Dir / "Mine.cfg");
+    fs::create_directory(Dir / "Mine.cfg");
+    ASSERT_NE(RunAndTerminate(Dir, 1), -1);
+    const std::string Again = ReadFile(Dir / "stderr");
+    EXPECT_NE(Again.find("Error: Unable to read file 'Mine.cfg': Is a directory\n"), std::string::npos) << Again;
+    EXPECT_EQ(Again.find("Unable to write"), std::string::npos) << Again;
+    EXPECT_TRUE(fs::is_directory(Dir / "Mine.cfg"));
     fs::remove_all(Dir);
 }
 

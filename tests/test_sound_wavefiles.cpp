@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -92,7 +93,7 @@ TEST_F(WaveFiles, AMissingFifthFileStopsLoadingThere) {
     WriteSixWaveFiles();
     std::remove("shot.wav");
     EXPECT_EQ(ReadWaveFiles(), 0);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Cannot open WAVE file"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Cannot open WAVE file 'shot.wav': " + std::string(std::strerror(ENOENT))}));
     EXPECT_EQ(RecordedBoxes[0].Title, "Error");
     EXPECT_NE(LogText().find("ERROR - Cannot open WAVE file\n"), std::string::npos);
     for (SoundId Loaded : {BounceSound, ExplosionSound, ShieldDown, ShieldUp}) EXPECT_NE(Sounds[Loaded].Data, nullptr);
@@ -107,7 +108,9 @@ TEST_F(WaveFiles, AnEightBitFileAmongSixteenBitOnesIsADifferentType) {
     WriteSixWaveFiles();
     ASSERT_EQ(WaveFileWrite("thrust.wav", 22050, 8, 1, Samples.data(), 8), 1);
     EXPECT_EQ(ReadWaveFiles(), 0);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"WAVE files are different types"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                              "WAVE files are different types: 'thrust.wav' is 8-bit 22050 Hz mono, "
+                              "'bounce.wav' 16-bit 22050 Hz mono"}));
     EXPECT_NE(LogText().find("WARNING - WAVE files are different types\n"), std::string::npos);
     for (int I = 0; I < ThrustSound; ++I) EXPECT_EQ(Sounds[I].Size, 4410);
     // All six were read, the sixth with its own format.
@@ -166,19 +169,24 @@ TEST_F(WaveFiles, BrokenFilesAreReportedAndNeverReadBeyondTheirEnd) {
     Extensible.insert(Extensible.end(), {22, 0, 16, 0, 4, 0, 0, 0, 1, 0, 0, 0});
     Extensible.resize(40, 0);
 
+    // What the box says of the broken first file.
+    const char* const NOT_WAVE = "Cannot get waveform header of 'bounce.wav': not a RIFF WAVE file";
+    const char* const NO_FORMAT = "Cannot get waveform header of 'bounce.wav': no complete format chunk";
+    const char* const NOT_PCM = "Cannot get waveform header of 'bounce.wav': not uncompressed PCM samples";
+    const char* const NO_DATA = "Cannot get waveform header of 'bounce.wav': no data chunk";
     const std::vector<BrokenFile> Cases = {
-        {"an empty file", {}, "Cannot get waveform header", 0},
-        {"not a RIFF file", Bytes(64, 'x'), "Cannot get waveform header", 0},
+        {"an empty file", {}, NOT_WAVE, 0},
+        {"not a RIFF file", Bytes(64, 'x'), NOT_WAVE, 0},
         {"a RIFF file of another kind", [&] { Bytes B = Good; std::memcpy(B.data() + 8, "AVI ", 4); return B; }(),
-         "Cannot get waveform header", 0},
-        {"cut inside the format chunk", Cut(30), "Cannot get waveform header", 0},
-        {"cut before the data chunk", Cut(36), "Cannot get waveform header", 0},
+         NOT_WAVE, 0},
+        {"cut inside the format chunk", Cut(30), NO_FORMAT, 0},
+        {"cut before the data chunk", Cut(36), NO_DATA, 0},
         {"a format chunk too short", With({Fmt(8, Bytes(Pcm.begin(), Pcm.begin() + 8)), Data(8, Samples)}),
-         "Cannot get waveform header", 0},
-        {"a format chunk longer than the file", With({Fmt(0x7fffffff, Pcm)}), "Cannot get waveform header", 0},
-        {"compressed samples", With({Fmt(16, Format(2, 1, 22050, 4)), Data(8, Samples)}), "Cannot get waveform header", 0},
+         NO_FORMAT, 0},
+        {"a format chunk longer than the file", With({Fmt(0x7fffffff, Pcm)}), NO_DATA, 0},
+        {"compressed samples", With({Fmt(16, Format(2, 1, 22050, 4)), Data(8, Samples)}), NOT_PCM, 0},
         {"a chunk before the data longer than the file", With({Fmt(16, Pcm), Other("LIST", 0xfffffff0, {1, 2}), Data(8, Samples)}),
-         "Cannot get waveform header", 0},
+         NO_DATA, 0},
         {"a data length beyond the file is cut to what is there", With({Fmt(16, Pcm), Data(0xffffff00, Samples)}), nullptr, 8},
         {"a data chunk cut short by the end of the file", Cut(Good.size() - 3), nullptr, 5},
         {"data before the format, an odd chunk padded", With({Other("LIST", 3, {9, 9, 9, 0}), Data(8, Samples), Fmt(16, Pcm)}),
@@ -210,7 +218,7 @@ TEST_F(WaveFiles, BrokenFilesAreReportedAndNeverReadBeyondTheirEnd) {
 TEST_F(WaveFiles, ADirectoryInPlaceOfAFileCannotBeOpened) {
     ASSERT_EQ(mkdir("bounce.wav", 0755), 0);
     EXPECT_EQ(ReadWaveFiles(), 0);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Cannot open WAVE file"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Cannot open WAVE file 'bounce.wav': " + std::string(std::strerror(EISDIR))}));
 }
 
 TEST(WaveFileReader, ReadsTheSamplesInPiecesAndStopsAtTheirEnd) {

@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -23,6 +24,7 @@ struct ThreadRecord {
     pthread_t Handle{};
     ThreadFunction Function = nullptr;
     std::uint32_t Parameter = 0;
+    std::uint32_t Id = 0;
     std::mutex Lock;
     std::condition_variable Changed;
     int SuspendCount = 0;
@@ -45,6 +47,10 @@ auto& EventSems = *new std::deque<std::unique_ptr<EventSem>>;
 auto& Mutexes = *new std::deque<std::unique_ptr<std::mutex>>;
 
 thread_local ThreadRecord* CurrentThread = nullptr;
+thread_local std::uint32_t CurrentThreadId = 0;
+
+// What EndThisThread throws, caught at the thread's start.
+struct ThreadEnd {};
 
 template <typename T>
 T* Lookup(std::deque<std::unique_ptr<T>>& Table, std::uint32_t Id) {
@@ -55,7 +61,11 @@ T* Lookup(std::deque<std::unique_ptr<T>>& Table, std::uint32_t Id) {
 void* ThreadStart(void* Argument) {
     auto* Record = static_cast<ThreadRecord*>(Argument);
     CurrentThread = Record;
-    if (ThreadLeaveSafePoint() != 0) Record->Function(Record->Parameter);
+    CurrentThreadId = Record->Id;
+    try {
+        if (ThreadLeaveSafePoint() != 0) Record->Function(Record->Parameter);
+    } catch (const ThreadEnd&) {
+    }
     std::lock_guard<std::mutex> Guard(Record->Lock);
     Record->Finished = true;
     Record->AtSafePoint = true;
@@ -77,6 +87,7 @@ std::uint32_t StartThread(ThreadFunction Function, std::uint32_t Parameter, std:
         std::lock_guard<std::mutex> Guard(TablesLock);
         Threads.push_back(std::move(Record));
         Id = static_cast<std::uint32_t>(Threads.size());
+        Raw->Id = Id;
     }
     pthread_attr_t Attributes;
     pthread_attr_init(&Attributes);
@@ -135,6 +146,13 @@ void StopThread(std::uint32_t Thread, std::uint32_t WakeSemaphore) {
     EventSemPost(WakeSemaphore);
     std::unique_lock<std::mutex> Guard(Record->Lock);
     Record->Changed.wait(Guard, [Record] { return Record->Finished; });
+}
+
+std::uint32_t ThisThreadId() { return CurrentThreadId; }
+
+void EndThisThread() {
+    if (CurrentThread == nullptr) std::abort();   // the main thread has no start to unwind to
+    throw ThreadEnd{};
 }
 
 std::uint32_t EventSemCreate() {

@@ -49,6 +49,7 @@ enum : std::uint32_t {
     WM_MOUSEMOVE = 0x0070,
     WM_CHAR = 0x007a,         // Parm1 low 16: flags (KC_KEYUP); Parm2 low 16: character code
     WM_TERMINATE = 0x0400,    // the process was asked to end (SIGINT, SIGTERM)
+    WM_FATAL_ERROR = 0x0410,  // the game thread handed a fatal report to the main thread
     MM_MCINOTIFY = 0x0500,
     MM_MCIPASSDEVICE = 0x0501,
     MM_MCIPLAYLISTMESSAGE = 0x0504,
@@ -87,7 +88,8 @@ Rect QueryWindowRect(WindowId Window);
 
 // Queues a message for the client procedure (messages to the frame go to the
 // client procedure too). Safe from any thread; delivered in order.
-void PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2);
+// Returns 1 when queued, 0 when there is no such window (any more).
+int PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2);
 
 // What a window procedure hands on for messages it does not finish itself.
 // WM_CLOSE posts WM_QUIT; everything else returns 0.
@@ -163,9 +165,11 @@ constexpr int MBID_OK = 1;
 constexpr int MBID_CANCEL = 2;
 constexpr int MBID_ERROR = 0xffff;   // nothing was shown
 
-// Shows the box and returns the button. Before PlatformInitialize it shows
-// nothing and returns MBID_ERROR. From any thread but the main thread the box
-// is shown later on the main thread and MBID_ERROR returns at once.
+// Shows the box and returns the button. Where no box can be shown now, the
+// text goes to standard error as "Title: text" and MBID_ERROR returns at
+// once: before PlatformInitialize, on a platform nobody sees (offscreen,
+// minimal), and on any thread but the main thread, whose box is shown later
+// on the main thread (the caller may hold a lock the main thread needs).
 int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageBoxIcon Icon);
 
 // Tests answer boxes here instead of a person; the hook runs on the calling
@@ -193,6 +197,11 @@ int ThreadLeaveSafePoint();
 // Asks the thread to stop at its next safe point, posts WakeSemaphore (the
 // one it may be waiting on there) and waits until the thread has returned.
 void StopThread(std::uint32_t Thread, std::uint32_t WakeSemaphore);
+// The id StartThread gave the calling thread; 0 on the main thread.
+std::uint32_t ThisThreadId();
+// Ends the calling thread (one that StartThread started) as if its function
+// had returned, from however deep in it: the stack unwinds to its start.
+[[noreturn]] void EndThisThread();
 
 std::uint32_t EventSemCreate();
 void EventSemPost(std::uint32_t Sem);

@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -344,6 +345,19 @@ void InstallTerminationSignals() {
     sigaction(SIGTERM, &Action, nullptr);
 }
 
+// Where a box cannot be shown (or not now), its text goes here instead.
+void ReportOnStandardError(const char* Title, const char* Text) {
+    if (Title != nullptr && Title[0] != '\0') std::fprintf(stderr, "%s: %s\n", Title, Text);
+    else std::fprintf(stderr, "%s\n", Text);
+}
+
+// A platform without a screen: a box there would wait for an answer that
+// nobody can give.
+bool NobodySeesBoxes() {
+    const QString Name = QGuiApplication::platformName();
+    return Name == QLatin1String("offscreen") || Name == QLatin1String("minimal");
+}
+
 bool OnMainThread() { return Application != nullptr && QThread::currentThread() == Application->thread(); }
 
 int ShowBoxNow(WindowId Owner, const QString& Title, const QString& Text, MessageBoxIcon Icon) {
@@ -431,12 +445,13 @@ Rect QueryWindowRect(WindowId) {
     return Rect{0, 0, Client->width(), Client->height()};
 }
 
-void PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
-    if (Window == 0) return;
+int PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
+    if (Window == 0) return 0;
     std::lock_guard<std::mutex> Guard(PostedLock);
-    if (PostTarget == nullptr) return;
+    if (PostTarget == nullptr) return 0;
     Posted.push_back({Mess, Parm1, Parm2});
     QCoreApplication::postEvent(PostTarget, new QEvent(MessageEventType));
+    return 1;
 }
 
 void StartTimer(WindowId, std::uint32_t Id, int Milliseconds) {
@@ -467,10 +482,14 @@ void ProcessPendingMessages() {
 
 int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageBoxIcon Icon) {
     if (int Answer = 0; AnswerMessageBoxByHook(Title, Text, Icon, &Answer)) return Answer;
-    if (Application == nullptr) return MBID_ERROR;
+    if (Application == nullptr || NobodySeesBoxes()) {
+        ReportOnStandardError(Title, Text);
+        return MBID_ERROR;
+    }
     const QString T = QString::fromLocal8Bit(Title), X = QString::fromLocal8Bit(Text);
     if (!OnMainThread()) {
         // The caller may hold a lock the main thread needs; it must not wait.
+        ReportOnStandardError(Title, Text);
         QMetaObject::invokeMethod(Application, [Owner, T, X, Icon] { ShowBoxNow(Owner, T, X, Icon); },
                                   Qt::QueuedConnection);
         return MBID_ERROR;

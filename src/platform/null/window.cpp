@@ -193,14 +193,15 @@ Rect QueryWindowRect(WindowId) {
     return Rect{0, 0, CLIENT_WIDTH, CLIENT_HEIGHT};
 }
 
-void PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
-    if (Window == 0) return;
+int PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
+    if (Window == 0) return 0;
     {
         std::lock_guard<std::mutex> Guard(PostedLock);
-        if (!WindowExists) return;
+        if (!WindowExists) return 0;
         Posted.push_back({Mess, Parm1, Parm2});
     }
     Wake();
+    return 1;
 }
 
 void StartTimer(WindowId, std::uint32_t Id, int Milliseconds) {
