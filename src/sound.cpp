@@ -131,7 +131,7 @@ int PlayNextSound() {
         PlayList[0].Operand2 = static_cast<std::uint32_t>(S.Size);
         PlayList[0].Operand3 = 0;
         const std::uint16_t DeviceId = MciOpenParams.usDeviceID;
-        if (DeviceId != 0) {
+        if (DeviceId != 0 && DeviceDead == 0) {
             PlaylistDone = 0;
             if (const std::uint32_t Error = WaveDevice->Play(DeviceId, MainFrameWindow, PLAY_USER_PARAMETER)) {
                 DeviceDied = 1;
@@ -144,8 +144,14 @@ int PlayNextSound() {
 }
 
 int InitializeSoundsForGame() {
+    // A changed sound setting is the user's cue to try a dead device again.
+    if (DeviceDead != 0 && SoundSettingsChangedSinceDeath() != 0) {
+        DeviceDead = 0;
+        DeviceDied = 1;
+    }
     if (EnableSound == 0) return 1;
-    for (int Wait = 0; Wait < 10 && PlaylistDone == 0; ++Wait) {
+    // After a play that failed to start no notification is coming.
+    for (int Wait = 0; Wait < 10 && PlaylistDone == 0 && DeviceDied == 0; ++Wait) {
         SoundTrace(0, "in 'InitializeSoundsForGame' - waiting\n");
         SleepMilliseconds(100);
     }
@@ -169,6 +175,6 @@ int InitializeSoundsForGame() {
         DeviceDied = 0;
     }
     FreeSoundMutex("InitializeSoundsForGame");
-    SetVolume();
+    if (DeviceDead == 0) SetVolume();
     return 1;
 }

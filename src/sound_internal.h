@@ -59,6 +59,15 @@ extern PlayListCommand PlayList[PLAY_LIST_SIZE];
 extern std::uint32_t SoundMutex;
 extern Relaxed<int> PlaylistDone;   // nonzero while no play is outstanding
 extern int DeviceDied;              // starting a play failed in this game
+// The device is known dead: opening it failed, at start-up or when a game
+// start tried to revive it (which reported why, once). Until a sound setting
+// changes (EnableSound, SoundLevel) no play, wait, reopen or volume is tried,
+// so a dead device costs nothing and says nothing more. Game thread only,
+// after start-up.
+extern int DeviceDead;
+void MarkDeviceDead();
+// While the device is dead: whether a sound setting differs from the time it died.
+int SoundSettingsChangedSinceDeath();
 
 // The device every command goes to: PlatformWaveDevice unless a test puts its
 // own in before InitializeSounds.

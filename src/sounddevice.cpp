@@ -30,6 +30,21 @@ PlayListCommand PlayList[PLAY_LIST_SIZE]{};
 std::uint32_t SoundMutex = 0;
 Relaxed<int> PlaylistDone{1};
 int DeviceDied = 0;
+int DeviceDead = 0;
+// The sound settings when the device died.
+static int DeadEnableSound = 0;
+static std::uint32_t DeadSoundLevel = 0;
+
+void MarkDeviceDead() {
+    DeviceDead = 1;
+    DeadEnableSound = EnableSound;
+    DeadSoundLevel = SoundLevel;
+}
+
+int SoundSettingsChangedSinceDeath() {
+    return DeadEnableSound != EnableSound || DeadSoundLevel != SoundLevel ? 1 : 0;
+}
+
 const WaveDeviceModule* WaveDevice = &PlatformWaveDevice;
 
 // The one buffer for device error texts.
@@ -147,6 +162,7 @@ int ReadWaveFiles() {
 
 int InitializeSounds() {
     SoundMutex = MutexCreate();
+    DeviceDead = 0;
     ReadWaveFiles();
     SetupToPlaySound();
     PlaylistDone = 1;
@@ -163,6 +179,7 @@ int SetupToPlaySound() {
     MciOpenParams.pszElementName = PlayList;
     std::uint16_t DeviceId = 0;
     if (const std::uint32_t Error = WaveDevice->Open(PlayList, &DeviceId)) {
+        MarkDeviceDead();
         ShowMciError(Error);
         return 0;
     }
@@ -297,5 +314,6 @@ void ResetSoundSubsystem() {
     for (PlayListCommand& Command : PlayList) Command = PlayListCommand{};
     PlaylistDone = 1;
     DeviceDied = 0;
+    DeviceDead = 0;
     WaveDevice = &PlatformWaveDevice;
 }

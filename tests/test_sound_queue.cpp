@@ -221,11 +221,8 @@ TEST_F(SoundQueue, AFailedPlayKillsTheDeviceUntilTheNextGameReopensIt) {
     DeviceErrors.Play = 0;
     RecordedCommands.clear();
     const std::size_t LogStart = LogText().size();
-    InitializeSoundsForGame();   // waits a second for the dead device
-    const std::string Log = LogText().substr(LogStart);
-    int Waits = 0;
-    for (std::size_t At = Log.find("waiting\n"); At != std::string::npos; At = Log.find("waiting\n", At + 1)) ++Waits;
-    EXPECT_EQ(Waits, 10);
+    InitializeSoundsForGame();   // no notification is coming: no wait for one
+    EXPECT_EQ(LogText().find("waiting\n", LogStart), std::string::npos);
     EXPECT_EQ(RecordedCommands, (std::vector<std::string>{"close 1", "open", "set channels 0", "set rate 0",
                                                           "set bits 0", "set volume 80"}));
     EXPECT_EQ(DeviceDied, 0);
@@ -233,6 +230,46 @@ TEST_F(SoundQueue, AFailedPlayKillsTheDeviceUntilTheNextGameReopensIt) {
     EXPECT_TRUE(QueueContents().empty());
     EXPECT_EQ(CurrentSound, nullptr);
     EXPECT_EQ(FreeListLength(), 3);
+}
+
+// A device that cannot be opened again: one report, then no more waits,
+// reopens, volumes or plays at later game starts, until the user changes a
+// sound setting.
+TEST_F(SoundQueue, ADeadDeviceIsReportedOnceAndLeftAloneUntilASoundSettingChanges) {
+    DeviceErrors.Play = WAVEERR_OUTPUT_LOST;
+    DeviceErrors.Open = WAVEERR_NO_OUTPUT;
+    Cycle = 5;
+    PlaySound(ShotSound);
+    SoundCheck();
+    ASSERT_EQ(DeviceDied, 1);
+    const std::size_t LogStart = LogText().size();
+    for (int Game = 0; Game < 4; ++Game) {
+        InitializeSoundsForGame();
+        Cycle = 10 + Game;
+        PlaySound(ShotSound);
+        SoundCheck();
+        SoundCheck();
+    }
+    EXPECT_EQ(RecordedCommands, (std::vector<std::string>{"5 play shot.wav", "close 1", "open"}));
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, "device error 5103");
+    EXPECT_EQ(LogText().find("waiting\n", LogStart), std::string::npos);
+    EXPECT_EQ(DeviceDead, 1);
+
+    // Turning the sound off and on again, or another level, tries once more.
+    DeviceErrors = RecordingDeviceErrors{};
+    RecordedCommands.clear();
+    EnableSound = 0;
+    InitializeSoundsForGame();
+    EnableSound = 1;
+    InitializeSoundsForGame();
+    Cycle = 20;
+    PlaySound(ShotSound);
+    SoundCheck();
+    EXPECT_EQ(RecordedCommands, (std::vector<std::string>{"close 1", "open", "set channels 0", "set rate 0",
+                                                          "set bits 0", "set volume 80", "20 play shot.wav"}));
+    EXPECT_EQ(DeviceDead, 0);
+    EXPECT_EQ(RecordedBoxes.size(), 1u);
 }
 
 TEST_F(SoundQueue, AGameStartEmptiesTheQueueRebuildsThePlaylistAndSetsTheVolume) {
