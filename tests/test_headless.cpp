@@ -66,7 +66,8 @@ TEST(Headless, PlaysLogsAndEndsOnSigtermWithBoxesOnStderr) {
     EXPECT_GE(CountOf(Log, "time = "), 40);
     EXPECT_NE(Log.find("\nNew Game\n"), std::string::npos);
     // No wave files here: the report that a box would show is on stderr.
-    EXPECT_NE(ReadFile(Dir / "stderr.txt").find("Error: Cannot open WAVE file\n"), std::string::npos);
+    EXPECT_NE(ReadFile(Dir / "stderr.txt").find("Error: Cannot open WAVE file 'bounce.wav': No such file or directory\n"),
+              std::string::npos);
     EXPECT_EQ(CountOf(ReadFile(Dir / "demo.cfg"), "\n"), 44);
     EXPECT_EQ(ReadFile(Dir / "tyrvane.ini"), "configuration file=demo.cfg\nenable log file=1\nmaximize=0\n");
     fs::remove_all(Dir);
