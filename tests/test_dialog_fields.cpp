@@ -1,10 +1,11 @@
-// The dialog field framework: field tables shown in real dialogs and stored
-// back, the number scanners, dependencies, hooks, the multi-line and
-// combined fields with their joining and wrapping, and the date check.
-#include <QApplication>
-#include <QLineEdit>
-#include <QTest>
-
+// The dialog field framework: field tables shown in dialogs and stored back,
+// the key-code texts, dependencies, hooks, the multi-line and combined
+// fields with their joining and wrapping, and the date check.
+//
+// The tests drive dialogs through the platform's own calls only, so they run
+// on the null platform's dialogs and, through test_dialog_fields_desktop.cpp,
+// on the desktop's too: both must answer the framework alike. The checks
+// that need no dialog run once, on the null platform.
 #include <clocale>
 #include <climits>
 #include <cstdlib>
@@ -16,31 +17,13 @@
 #include "test_dialog_support.h"
 #include "utils.h"
 
+#ifdef TYRVANE_FIELD_TESTS_ON_DESKTOP
+#define FIELD_SUITE(Name) Name##OnDesktop
+#else
+#define FIELD_SUITE(Name) Name
+#endif
+
 namespace {
-
-// The table the dialog shows and the map it is entered in.
-const FieldDescriptorStruct* Table = nullptr;
-FieldMap Map;
-int InitResult = -1;
-
-std::uint32_t FieldProcedure(WindowId Dialog, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2) {
-    DialogMessages.push_back({Mess, Parm1, Parm2});
-    switch (Mess) {
-    case WM_INITDLG:
-        InitResult = DialogInitialize(Dialog, Table, Map);
-        return 0;
-    case WM_COMMAND:
-        if ((Parm1 & 0xffff) == DID_OK) DialogCapture(Dialog, Table, Map);
-        break;
-    case WM_CONTROL:
-        DialogRespond(Dialog, Mess, Parm1, Parm2, Map);
-        DialogValidate(Dialog, Mess, Parm1, Parm2, Map);
-        break;
-    default:
-        break;
-    }
-    return DefaultDialogProcedure(Dialog, Mess, Parm1, Parm2);
-}
 
 struct Box {
     std::string Title;
@@ -48,12 +31,11 @@ struct Box {
 };
 std::vector<Box> Boxes;
 
-class FieldTest : public DialogTest {
+// Boxes are recorded and answered with OK; Message reaches them.
+class FIELD_SUITE(FieldTest) : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        std::memset(Map, 0, sizeof Map);
-        InitResult = -1;
         Boxes.clear();
         OldDisplay = MessageDisplay;
         MessageDisplay = MessageDisplayRoutine;
@@ -68,35 +50,15 @@ protected:
         DialogTest::TearDown();
     }
 
-    // Shows Fields in the dialog, lets Edit change the controls, then
-    // presses OK (Edit may end the dialog itself instead).
-    int Run(int ResourceId, const FieldDescriptorStruct* Fields,
-            const std::function<void(WindowId Dialog)>& Edit = [](WindowId) {}) {
-        Table = Fields;
-        InitFieldMap(Fields, Map);
-        return RunDriven(ResourceId, FieldProcedure, [&](WindowId Dialog) {
-            Edit(Dialog);
-            SendDialogItemMessage(Dialog, DID_OK, BM_CLICK, 0, 0);
-        });
-    }
-
 private:
     MessageDisplayFunction OldDisplay = nullptr;
 };
-
-std::string Text(WindowId Dialog, int Id) {
-    char Buffer[1000];
-    return QueryDialogItemText(Dialog, Id, sizeof Buffer, Buffer) >= 0 ? Buffer : "<none>";
-}
-
-FieldDescriptorStruct Entry(int Id, void* Value, int Flags, int MaxLineSize = 0) {
-    return {ENTRY_CONTROL, Id, Value, Flags, nullptr, 0, MaxLineSize, nullptr, nullptr, nullptr, nullptr, nullptr};
-}
+using FieldTest = FIELD_SUITE(FieldTest);
 
 // ---------------------------------------------------------------------------
 // Entry fields: how each format shows a value and reads the typed text back.
 
-TEST_F(FieldTest, EntryFieldsShowTheirValuesAndStoreWhatCanBeScanned) {
+TEST_F(FIELD_SUITE(FieldTest), EntryFieldsShowTheirValuesAndStoreWhatCanBeScanned) {
     const struct {
         int Flags;
         int IntValue;
@@ -128,10 +90,10 @@ TEST_F(FieldTest, EntryFieldsShowTheirValuesAndStoreWhatCanBeScanned) {
         int IntValue = Case.IntValue;
         float FloatValue = Case.FloatValue;
         void* Value = (Case.Flags & FLOAT_VALUE) != 0 ? static_cast<void*>(&FloatValue) : static_cast<void*>(&IntValue);
-        const FieldDescriptorStruct Fields[] = {Entry(1001, Value, Case.Flags, 0), {}};
+        const FieldDescriptorStruct Fields[] = {EntryField(1001, Value, Case.Flags, 0), {}};
         std::string Shown;
-        Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
-            Shown = Text(Dialog, 1001);
+        RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+            Shown = DialogText(Dialog, 1001);
             SetDialogItemText(Dialog, 1001, Case.Typed);
         });
         EXPECT_EQ(InitResult, 1);
@@ -141,25 +103,15 @@ TEST_F(FieldTest, EntryFieldsShowTheirValuesAndStoreWhatCanBeScanned) {
     }
 }
 
-TEST_F(FieldTest, TypingIntoAKeyCodeFieldByKeyboardStoresTheCharacter) {
-    int Code = 0x4800;
-    const FieldDescriptorStruct Fields[] = {Entry(1001, &Code, KEY_CODE_VALUE), {}};
-    Run(FORM_DIALOG, Fields, [](WindowId) {
-        // The focus selects the whole text, so typing replaces it.
-        Type("'f'");
-    });
-    EXPECT_EQ(Code, 'f');
-}
-
-TEST_F(FieldTest, NumbersAreShownAndReadInTheCLocalesFormWhateverTheUsersLocale) {
+TEST_F(FIELD_SUITE(FieldTest), NumbersAreShownAndReadInTheCLocalesFormWhateverTheUsersLocale) {
     const std::string Old = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
         GTEST_SKIP() << "no German locale on this machine";
     float Point = 0.8f, Comma = 0.8f;
-    const FieldDescriptorStruct Fields[] = {Entry(1001, &Point, FLOAT_VALUE), Entry(1002, &Comma, FLOAT_VALUE), {}};
+    const FieldDescriptorStruct Fields[] = {EntryField(1001, &Point, FLOAT_VALUE), EntryField(1002, &Comma, FLOAT_VALUE), {}};
     std::string Shown;
-    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
-        Shown = Text(Dialog, 1001);
+    RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Shown = DialogText(Dialog, 1001);
         SetDialogItemText(Dialog, 1001, "1.5");
         SetDialogItemText(Dialog, 1002, "2,5");
     });
@@ -169,6 +121,7 @@ TEST_F(FieldTest, NumbersAreShownAndReadInTheCLocalesFormWhateverTheUsersLocale)
     EXPECT_FLOAT_EQ(Comma, 2.0f);
 }
 
+#ifndef TYRVANE_FIELD_TESTS_ON_DESKTOP
 TEST(FieldKeyCodes, ShownTextsFitTheirBufferAndLatin1LettersKeepTheirCodes) {
     char Small[4] = "xyz";
     FormatKeyCodeText(0x4800, Small, sizeof Small);
@@ -177,16 +130,16 @@ TEST(FieldKeyCodes, ShownTextsFitTheirBufferAndLatin1LettersKeepTheirCodes) {
     EXPECT_TRUE(ReadKeyCodeText("'\xe9'", &Code));
     EXPECT_EQ(Code, 0xe9);   // a Latin-1 letter's own code, as its key reports it
 }
+#endif
 
-TEST_F(FieldTest, CheckBoxesShowAndStoreTheirState) {
+TEST_F(FIELD_SUITE(FieldTest), CheckBoxesShowAndStoreTheirState) {
     int On = 1;
     const FieldDescriptorStruct Fields[] = {
         {CHECK_BOX_CONTROL, 1003, &On, 0, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr}, {}};
     std::intptr_t Shown = -1;
-    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+    RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
         Shown = SendDialogItemMessage(Dialog, 1003, BM_QUERYCHECK, 0, 0);
-        Press(Qt::Key_E, Qt::AltModifier);   // the mnemonic toggles it
-        QTest::qWait(200);
+        SendDialogItemMessage(Dialog, 1003, BM_CLICK, 0, 0);
     });
     EXPECT_EQ(InitResult, 1);
     EXPECT_EQ(Shown, 1);
@@ -196,17 +149,17 @@ TEST_F(FieldTest, CheckBoxesShowAndStoreTheirState) {
 // ---------------------------------------------------------------------------
 // Strings, text limits and the 999 characters a read takes.
 
-TEST_F(FieldTest, StringFieldsReplaceTheirHeapStringAndAreReadUpTo999Characters) {
+TEST_F(FIELD_SUITE(FieldTest), StringFieldsReplaceTheirHeapStringAndAreReadUpTo999Characters) {
     char* Name = CopyString("old name");
     char* Long = nullptr;   // a null string shows as an empty field
     const FieldDescriptorStruct Fields[] = {
-        Entry(1001, &Name, STRING_VALUE | FIXUP_VALUE, 0),
-        Entry(1004, &Long, STRING_VALUE, 2000),
+        EntryField(1001, &Name, STRING_VALUE | FIXUP_VALUE, 0),
+        EntryField(1004, &Long, STRING_VALUE, 2000),
         {}};
     std::string Shown, ShownLong = "x";
-    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
-        Shown = Text(Dialog, 1001);
-        ShownLong = Text(Dialog, 1004);
+    RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Shown = DialogText(Dialog, 1001);
+        ShownLong = DialogText(Dialog, 1004);
         SetDialogItemText(Dialog, 1001, "mc-intyre o'neil");
         SetDialogItemText(Dialog, 1004, std::string(1200, 'y').c_str());
     });
@@ -220,14 +173,15 @@ TEST_F(FieldTest, StringFieldsReplaceTheirHeapStringAndAreReadUpTo999Characters)
     std::free(Long);
 }
 
-TEST_F(FieldTest, AStringFieldTakesItsTextLimitFromTheTable) {
+TEST_F(FIELD_SUITE(FieldTest), AStringFieldTakesItsTextLimitFromTheTable) {
     char* Name = CopyString("");
-    const FieldDescriptorStruct Fields[] = {Entry(1001, &Name, STRING_VALUE, 4), {}};
-    Run(FORM_DIALOG, Fields, [](WindowId) { Type("abcdefg"); });
+    const FieldDescriptorStruct Fields[] = {EntryField(1001, &Name, STRING_VALUE, 4), {}};
+    RunFields(FORM_DIALOG, Fields, [](WindowId Dialog) { SetDialogItemText(Dialog, 1001, "abcdefg"); });
     EXPECT_STREQ(Name, "abcd");
     std::free(Name);
 }
 
+#ifndef TYRVANE_FIELD_TESTS_ON_DESKTOP
 TEST(FieldsQueryWindowText, ANullStringPointerEndsTheProgramWithItsMessage) {
     EXPECT_EXIT(
         {
@@ -240,24 +194,25 @@ TEST(FieldsQueryWindowText, ANullStringPointerEndsTheProgramWithItsMessage) {
         },
         ::testing::ExitedWithCode(1), "box: NULL value pointer in 'QueryWindowText'");
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Which fields are shown and stored: dependencies, the skip flags, failing
 // fields, hooks and the map.
 
-TEST_F(FieldTest, AFieldWhoseDependencyFailsIsDisabledShowsNothingAndKeepsItsValue) {
+TEST_F(FIELD_SUITE(FieldTest), AFieldWhoseDependencyFailsIsDisabledShowsNothingAndKeepsItsValue) {
     int Mode = 3;
     int Dependent = 42, Free = 7;
     const FieldDepsDescrStruct OnlyInModes1And2 = {&Mode, 2, {1, 2, 0, 0, 0}};
     const FieldDepsDescrStruct InMode3 = {&Mode, 5, {9, 9, 9, 9, 3}};
-    FieldDescriptorStruct Fields[] = {Entry(1001, &Dependent, INTEGER_VALUE), Entry(1002, &Free, INTEGER_VALUE), {}};
+    FieldDescriptorStruct Fields[] = {EntryField(1001, &Dependent, INTEGER_VALUE), EntryField(1002, &Free, INTEGER_VALUE), {}};
     Fields[0].Dependencies = &OnlyInModes1And2;
     Fields[1].Dependencies = &InMode3;
     std::string Shown, ShownFree;
     int Enabled = -1, EnabledFree = -1, Focus = -1;
-    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
-        Shown = Text(Dialog, 1001);
-        ShownFree = Text(Dialog, 1002);
+    RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Shown = DialogText(Dialog, 1001);
+        ShownFree = DialogText(Dialog, 1002);
         Enabled = IsDialogItemEnabled(Dialog, 1001);
         EnabledFree = IsDialogItemEnabled(Dialog, 1002);
         Focus = QueryDialogFocus(Dialog);
@@ -273,13 +228,13 @@ TEST_F(FieldTest, AFieldWhoseDependencyFailsIsDisabledShowsNothingAndKeepsItsVal
     EXPECT_EQ(Free, 8);
 }
 
-TEST_F(FieldTest, ADependencyFollowsTheVariableAtTheFieldsNextNotification) {
+TEST_F(FIELD_SUITE(FieldTest), ADependencyFollowsTheVariableAtTheFieldsNextNotification) {
     int Mode = 0, Count = 5;
     const FieldDepsDescrStruct InMode1 = {&Mode, 1, {1, 0, 0, 0, 0}};
-    FieldDescriptorStruct Fields[] = {Entry(1002, &Count, INTEGER_VALUE), {}};
+    FieldDescriptorStruct Fields[] = {EntryField(1002, &Count, INTEGER_VALUE), {}};
     Fields[0].Dependencies = &InMode1;
     int Before = -1, After = -1;
-    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+    RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
         Before = IsDialogItemEnabled(Dialog, 1002);
         Mode = 1;   // as a hook of another field would
         SetDialogItemText(Dialog, 1002, "6");   // the field's own change notification
@@ -290,30 +245,32 @@ TEST_F(FieldTest, ADependencyFollowsTheVariableAtTheFieldsNextNotification) {
     EXPECT_EQ(Count, 6);
 }
 
-TEST_F(FieldTest, EnablingADependentFieldKeepsTheFocusWhereItIs) {
+TEST_F(FIELD_SUITE(FieldTest), EnablingADependentFieldKeepsTheFocusWhereItIs) {
     int Mode = 1, Count = 5;
     const FieldDepsDescrStruct InMode1 = {&Mode, 1, {1, 0, 0, 0, 0}};
-    FieldDescriptorStruct Fields[] = {Entry(1001, &Count, INTEGER_VALUE), {}};
+    FieldDescriptorStruct Fields[] = {EntryField(1001, &Count, INTEGER_VALUE), {}};
     Fields[0].Dependencies = &InMode1;
     int Focus = -1;
-    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
-        Type("12");   // every change notification re-evaluates the dependency
+    RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        // Every change notification re-evaluates the dependency.
+        SetDialogItemText(Dialog, 1001, "1");
+        SetDialogItemText(Dialog, 1001, "12");
         Focus = QueryDialogFocus(Dialog);
     });
     EXPECT_EQ(Focus, 1001);
     EXPECT_EQ(Count, 12);
 }
 
-TEST_F(FieldTest, NoCaptureFieldsAreShownButNotStoredAndNoInitializeOnesTheOtherWayRound) {
+TEST_F(FIELD_SUITE(FieldTest), NoCaptureFieldsAreShownButNotStoredAndNoInitializeOnesTheOtherWayRound) {
     int Shown = 1, Stored = 2;
     const FieldDescriptorStruct Fields[] = {
-        Entry(1001, &Shown, INTEGER_VALUE | NO_CAPTURE),
-        Entry(1002, &Stored, INTEGER_VALUE | NO_INITIALIZE),
+        EntryField(1001, &Shown, INTEGER_VALUE | NO_CAPTURE),
+        EntryField(1002, &Stored, INTEGER_VALUE | NO_INITIALIZE),
         {}};
     std::string Text1, Text2;
-    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
-        Text1 = Text(Dialog, 1001);
-        Text2 = Text(Dialog, 1002);
+    RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Text1 = DialogText(Dialog, 1001);
+        Text2 = DialogText(Dialog, 1002);
         SetDialogItemText(Dialog, 1001, "10");
         SetDialogItemText(Dialog, 1002, "20");
     });
@@ -335,17 +292,17 @@ void Validate(WindowId, std::uint32_t, std::uint32_t Parm1, std::uint32_t, const
     Validations.emplace_back(F->FieldId, static_cast<int>(Parm1 >> 16));
 }
 
-TEST_F(FieldTest, InitializeStopsAtTheFirstFailingFieldWhileCaptureTriesThemAll) {
+TEST_F(FIELD_SUITE(FieldTest), InitializeStopsAtTheFirstFailingFieldWhileCaptureTriesThemAll) {
     InitCalls = CaptureCalls = 0;
     int Before = 1, After = 2;
     FieldDescriptorStruct Fields[] = {
-        Entry(1001, &Before, INTEGER_VALUE), Entry(1002, nullptr, 0), Entry(1004, &After, INTEGER_VALUE), {}};
+        EntryField(1001, &Before, INTEGER_VALUE), EntryField(1002, nullptr, 0), EntryField(1004, &After, INTEGER_VALUE), {}};
     Fields[1].InitFunc = FailingInit;
     Fields[1].CaptFunc = CountingCapture;
     std::string Text1, Text3;
-    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
-        Text1 = Text(Dialog, 1001);
-        Text3 = Text(Dialog, 1004);
+    RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Text1 = DialogText(Dialog, 1001);
+        Text3 = DialogText(Dialog, 1004);
         SetDialogItemText(Dialog, 1001, "11");
         SetDialogItemText(Dialog, 1004, "33");
     });
@@ -358,38 +315,38 @@ TEST_F(FieldTest, InitializeStopsAtTheFirstFailingFieldWhileCaptureTriesThemAll)
     EXPECT_EQ(After, 33);
 }
 
-TEST_F(FieldTest, HooksHearTheirFieldsNotificationsAndValidationOnlyWhileEnabled) {
+TEST_F(FIELD_SUITE(FieldTest), HooksHearTheirFieldsNotificationsAndValidationOnlyWhileEnabled) {
     Responses.clear();
     Validations.clear();
     int Mode = 0, A = 0, B = 0;
     const FieldDepsDescrStruct Never = {&Mode, 1, {1, 0, 0, 0, 0}};
-    FieldDescriptorStruct Fields[] = {Entry(1001, &A, INTEGER_VALUE), Entry(1002, &B, INTEGER_VALUE), {}};
+    FieldDescriptorStruct Fields[] = {EntryField(1001, &A, INTEGER_VALUE), EntryField(1002, &B, INTEGER_VALUE), {}};
     for (FieldDescriptorStruct& F : Fields) {
         F.RespFunc = Respond;
         F.ValFunc = Validate;
     }
     Fields[1].Dependencies = &Never;
-    Run(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+    RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
         Responses.clear();
         Validations.clear();
-        Type("5");
+        SetDialogItemText(Dialog, 1001, "5");
         SetDialogItemText(Dialog, 1002, "6");   // disabled, yet it notifies
-        Press(Qt::Key_Tab);
+        SetDialogFocus(Dialog, 1003);
     });
     EXPECT_EQ(Responses, (std::vector<std::pair<int, int>>{{1001, EN_CHANGE}, {1002, EN_CHANGE}, {1001, EN_KILLFOCUS}}));
     EXPECT_EQ(Validations, (std::vector<std::pair<int, int>>{{1001, EN_CHANGE}, {1001, EN_KILLFOCUS}}));
 }
 
-TEST_F(FieldTest, TheMapTakesTheLastEntryOfAnIdAndLeavesOutIdsBeyondIt) {
+TEST_F(FIELD_SUITE(FieldTest), TheMapTakesTheLastEntryOfAnIdAndLeavesOutIdsBeyondIt) {
     int First = 0, Second = 0;
     FieldDescriptorStruct Fields[] = {
-        Entry(1001, &First, INTEGER_VALUE), Entry(1001, &Second, INTEGER_VALUE), Entry(FIELD_MAP_SIZE, nullptr, 0), {}};
-    EXPECT_EQ(InitFieldMap(Fields, Map), 1);
-    EXPECT_EQ(Map[1001], &Fields[1]);
+        EntryField(1001, &First, INTEGER_VALUE), EntryField(1001, &Second, INTEGER_VALUE), EntryField(FIELD_MAP_SIZE, nullptr, 0), {}};
+    EXPECT_EQ(InitFieldMap(Fields, FieldTableMap), 1);
+    EXPECT_EQ(FieldTableMap[1001], &Fields[1]);
     // Notifications of controls beyond the map, or without an entry, are ignored.
-    DialogRespond(1, WM_CONTROL, (EN_CHANGE << 16) | 0xffff, 0, Map);
-    DialogValidate(1, WM_CONTROL, (EN_CHANGE << 16) | 1500, 0, Map);
-    DialogValidate(1, WM_CONTROL, (EN_CHANGE << 16) | 7, 0, Map);
+    DialogRespond(1, WM_CONTROL, (EN_CHANGE << 16) | 0xffff, 0, FieldTableMap);
+    DialogValidate(1, WM_CONTROL, (EN_CHANGE << 16) | 1500, 0, FieldTableMap);
+    DialogValidate(1, WM_CONTROL, (EN_CHANGE << 16) | 7, 0, FieldTableMap);
 }
 
 // ---------------------------------------------------------------------------
@@ -398,7 +355,7 @@ TEST_F(FieldTest, TheMapTakesTheLastEntryOfAnIdAndLeavesOutIdsBeyondIt) {
 const char* const Colours[] = {"red", "green", "blue"};
 const TableDescriptor ColourTable = {Colours, 3, 0};
 
-TEST_F(FieldTest, AComboBoxListsItsTableSelectsItsValueAndKeepsItWhenNothingIsSelected) {
+TEST_F(FIELD_SUITE(FieldTest), AComboBoxListsItsTableSelectsItsValueAndKeepsItWhenNothingIsSelected) {
     const struct {
         int Value;
         int Choose;   // -1: deselect everything
@@ -409,8 +366,8 @@ TEST_F(FieldTest, AComboBoxListsItsTableSelectsItsValueAndKeepsItWhenNothingIsSe
         const FieldDescriptorStruct Fields[] = {
             {COMBO_BOX_CONTROL, 1101, &Colour, 0, &ColourTable, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr}, {}};
         std::string Shown;
-        Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
-            Shown = Text(Dialog, 1101);
+        RunFields(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
+            Shown = DialogText(Dialog, 1101);
             if (Case.Choose >= 0) SendDialogItemMessage(Dialog, 1101, LM_SELECTITEM, static_cast<DialogParam>(Case.Choose), 1);
             else SendDialogItemMessage(Dialog, 1101, LM_SELECTITEM, static_cast<DialogParam>(Case.Value), 0);
         });
@@ -419,30 +376,28 @@ TEST_F(FieldTest, AComboBoxListsItsTableSelectsItsValueAndKeepsItWhenNothingIsSe
     }
 }
 
-TEST_F(FieldTest, ASpinButtonShowsItsEntryAndStoresTheOneChosenByKey) {
+TEST_F(FIELD_SUITE(FieldTest), ASpinButtonShowsItsEntryAndStoresTheOneShown) {
     int Colour = 0;
     const FieldDescriptorStruct Fields[] = {
         {SPIN_BUTTON_CONTROL, 1102, &Colour, 0, &ColourTable, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr}, {}};
     std::string Shown;
-    Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
-        Shown = Text(Dialog, 1102);
-        SetDialogFocus(Dialog, 1102);
-        Press(Qt::Key_Up);
-        Press(Qt::Key_Up);
+    RunFields(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
+        Shown = DialogText(Dialog, 1102);
+        SendDialogItemMessage(Dialog, 1102, SPBM_SETCURRENTVALUE, 2, 0);
     });
     EXPECT_EQ(InitResult, 1);
     EXPECT_EQ(Shown, "red");
     EXPECT_EQ(Colour, 2);
 }
 
-TEST_F(FieldTest, ASpinButtonValueOutsideItsTableFailsTheDialogsInitialisation) {
+TEST_F(FIELD_SUITE(FieldTest), ASpinButtonValueOutsideItsTableFailsTheDialogsInitialisation) {
     int Colour = 3, Later = 4;
     const FieldDescriptorStruct Fields[] = {
         {SPIN_BUTTON_CONTROL, 1102, &Colour, 0, &ColourTable, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
-        Entry(1104, &Later, INTEGER_VALUE),
+        EntryField(1104, &Later, INTEGER_VALUE),
         {}};
     std::string Shown = "x";
-    Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) { Shown = Text(Dialog, 1104); });
+    RunFields(KINDS_DIALOG, Fields, [&](WindowId Dialog) { Shown = DialogText(Dialog, 1104); });
     EXPECT_EQ(InitResult, 0);
     EXPECT_EQ(Shown, "");
 }
@@ -466,7 +421,7 @@ struct Lines {
     }
 };
 
-TEST_F(FieldTest, LinesAreJoinedWithBlanksOneWayInAMultilineEditAndAnotherInAnEntryField) {
+TEST_F(FIELD_SUITE(FieldTest), LinesAreJoinedWithBlanksOneWayInAMultilineEditAndAnotherInAnEntryField) {
     const struct {
         std::initializer_list<const char*> Texts;
         const char* Multiline;
@@ -485,9 +440,9 @@ TEST_F(FieldTest, LinesAreJoinedWithBlanksOneWayInAMultilineEditAndAnotherInAnEn
             {MULTILINE_COMBINED_ENTRY_CONTROL, 1105, Combined.L, NO_CAPTURE, nullptr, 3, 10, nullptr, nullptr, nullptr, nullptr, nullptr},
             {}};
         std::string ShownMulti, ShownCombined;
-        Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
-            ShownMulti = Text(Dialog, 1103);
-            ShownCombined = Text(Dialog, 1105);
+        RunFields(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
+            ShownMulti = DialogText(Dialog, 1103);
+            ShownCombined = DialogText(Dialog, 1105);
         });
         EXPECT_EQ(InitResult, 1);
         EXPECT_EQ(ShownMulti, Case.Multiline);
@@ -495,15 +450,16 @@ TEST_F(FieldTest, LinesAreJoinedWithBlanksOneWayInAMultilineEditAndAnotherInAnEn
     }
 }
 
-TEST_F(FieldTest, LinesThatDoNotFitTheTextBufferFailTheField) {
+TEST_F(FIELD_SUITE(FieldTest), LinesThatDoNotFitTheTextBufferFailTheField) {
     std::string Long(600, 'x');
     Lines Text({Long.c_str(), Long.c_str(), nullptr});
     const FieldDescriptorStruct Fields[] = {
         {MULTILINE_ENTRY_CONTROL, 1103, Text.L, NO_CAPTURE, nullptr, 3, 600, nullptr, nullptr, nullptr, nullptr, nullptr}, {}};
-    Run(KINDS_DIALOG, Fields);
+    RunFields(KINDS_DIALOG, Fields);
     EXPECT_EQ(InitResult, 0);
 }
 
+#ifndef TYRVANE_FIELD_TESTS_ON_DESKTOP
 TEST(SplitUpMultiline, TextIsWrappedAtBlanksIntoTheLines) {
     const struct {
         const char* Text;
@@ -530,8 +486,9 @@ TEST(SplitUpMultiline, TextIsWrappedAtBlanksIntoTheLines) {
         EXPECT_EQ(Got, Case.Lines) << Case.Text;
     }
 }
+#endif
 
-TEST_F(FieldTest, TooMuchTextForAMultilineEditIsRefusedWithAWarningAndTheLinesKeepTheirValues) {
+TEST_F(FIELD_SUITE(FieldTest), TooMuchTextForAMultilineEditIsRefusedWithAWarningAndTheLinesKeepTheirValues) {
     Lines Old({"one", "two", nullptr});
     char Buffer[] = "abcdefghi abcdefghi abcdefghi";   // 29 characters for two lines of 10
     EXPECT_EQ(SplitUpMultiline(Buffer, Old.L, 2, 10), 0);
@@ -541,7 +498,7 @@ TEST_F(FieldTest, TooMuchTextForAMultilineEditIsRefusedWithAWarningAndTheLinesKe
     EXPECT_EQ(Old.Texts(), (std::vector<std::string>{"one", "two", "<null>"}));
 }
 
-TEST_F(FieldTest, MultilineFieldsStoreTheEditedTextWrapped) {
+TEST_F(FIELD_SUITE(FieldTest), MultilineFieldsStoreTheEditedTextWrapped) {
     Lines Multi({"old", nullptr, nullptr}), Combined({"old", "old", "old"}), TooLong({"keep", "keep", "keep"});
     const FieldDescriptorStruct Fields[] = {
         {MULTILINE_ENTRY_CONTROL, 1103, Multi.L, 0, nullptr, 3, 10, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -549,18 +506,14 @@ TEST_F(FieldTest, MultilineFieldsStoreTheEditedTextWrapped) {
         {MULTILINE_COMBINED_ENTRY_CONTROL, 1104, TooLong.L, 0, nullptr, 1, 10, nullptr, nullptr, nullptr, nullptr, nullptr},
         {}};
     int Limit = 0;
-    Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
-        SetDialogFocus(Dialog, 1103);
-        SendDialogItemMessage(Dialog, 1103, MLM_DELETE, 0, 1000);
-        Type("the quick brown fox");
-        Press(Qt::Key_Return);
+    RunFields(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
+        SetDialogItemText(Dialog, 1103, "the quick brown fox\n");
         SetDialogItemText(Dialog, 1105, "jumps over the lazy dog");
         // The combined field takes lines times width characters.
         SetDialogItemText(Dialog, 1104, "0123456789abc");
         Limit = QueryDialogItemTextLength(Dialog, 1104);
-        auto* Field = static_cast<QLineEdit*>(ControlWidget(1104));
-        Field->setMaxLength(100);
-        Field->setText("0123456789abc");
+        SendDialogItemMessage(Dialog, 1104, EM_SETTEXTLIMIT, 100, 0);
+        SetDialogItemText(Dialog, 1104, "0123456789abc");
     });
     EXPECT_EQ(Limit, 10);
     EXPECT_EQ(Multi.Texts(), (std::vector<std::string>{"the quick", "brown fox", ""}));
@@ -572,6 +525,7 @@ TEST_F(FieldTest, MultilineFieldsStoreTheEditedTextWrapped) {
 // ---------------------------------------------------------------------------
 // Dates.
 
+#ifndef TYRVANE_FIELD_TESTS_ON_DESKTOP
 TEST(EncodeDate, AcceptsDdMmmYyWithItsMonthsCaseNormalised) {
     const struct {
         const char* Date;
@@ -591,8 +545,9 @@ TEST(EncodeDate, AcceptsDdMmmYyWithItsMonthsCaseNormalised) {
         EXPECT_STREQ(Date, Case.After);
     }
 }
+#endif
 
-TEST_F(FieldTest, AnInvalidDateIsPutBackWithAWarningWhenTheFieldLosesTheFocus) {
+TEST_F(FIELD_SUITE(FieldTest), AnInvalidDateIsPutBackWithAWarningWhenTheFieldLosesTheFocus) {
     const struct {
         const char* Typed;
         const char* Shown;   // after the field lost the focus
@@ -607,13 +562,13 @@ TEST_F(FieldTest, AnInvalidDateIsPutBackWithAWarningWhenTheFieldLosesTheFocus) {
     for (const auto& Case : Cases) {
         Boxes.clear();
         char* Date = CopyString("01Mar95");
-        const FieldDescriptorStruct Fields[] = {Entry(1104, &Date, STRING_VALUE | DATE_VALUE), {}};
+        const FieldDescriptorStruct Fields[] = {EntryField(1104, &Date, STRING_VALUE | DATE_VALUE), {}};
         std::string Shown;
-        Run(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
+        RunFields(KINDS_DIALOG, Fields, [&](WindowId Dialog) {
             SetDialogFocus(Dialog, 1104);
             SetDialogItemText(Dialog, 1104, Case.Typed);
-            Press(Qt::Key_Tab);
-            Shown = Text(Dialog, 1104);
+            SetDialogFocus(Dialog, 1105);
+            Shown = DialogText(Dialog, 1104);
             SetDialogItemText(Dialog, 1104, Case.Typed);
         });
         EXPECT_EQ(Shown, Case.Shown) << Case.Typed;

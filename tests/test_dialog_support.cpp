@@ -1,7 +1,6 @@
 #include "test_dialog_support.h"
 
-#include <QApplication>
-#include <QTest>
+#include <cstring>
 
 namespace {
 
@@ -19,6 +18,10 @@ constexpr DialogTemplateRow TestTemplates[] = {
 
 std::vector<DialogMessage> DialogMessages;
 std::function<std::uint32_t(WindowId Dialog)> InitDialog;
+std::function<void()> BeforeDrive;
+const FieldDescriptorStruct* FieldTable = nullptr;
+FieldMap FieldTableMap;
+int InitResult = -1;
 
 std::uint32_t RecordingProcedure(WindowId Dialog, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2) {
     DialogMessages.push_back({Mess, Parm1, Parm2});
@@ -26,23 +29,45 @@ std::uint32_t RecordingProcedure(WindowId Dialog, std::uint32_t Mess, std::uint3
     return DefaultDialogProcedure(Dialog, Mess, Parm1, Parm2);
 }
 
+std::uint32_t FieldProcedure(WindowId Dialog, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2) {
+    DialogMessages.push_back({Mess, Parm1, Parm2});
+    switch (Mess) {
+    case WM_INITDLG:
+        InitResult = DialogInitialize(Dialog, FieldTable, FieldTableMap);
+        return 0;
+    case WM_COMMAND:
+        if ((Parm1 & 0xffff) == DID_OK) DialogCapture(Dialog, FieldTable, FieldTableMap);
+        break;
+    case WM_CONTROL:
+        DialogRespond(Dialog, Mess, Parm1, Parm2, FieldTableMap);
+        DialogValidate(Dialog, Mess, Parm1, Parm2, FieldTableMap);
+        break;
+    default:
+        break;
+    }
+    return DefaultDialogProcedure(Dialog, Mess, Parm1, Parm2);
+}
+
 void DialogTest::SetUp() {
     SetExtraDialogTemplates(TestTemplates, static_cast<int>(std::size(TestTemplates)));
     DialogMessages.clear();
     InitDialog = nullptr;
+    std::memset(FieldTableMap, 0, sizeof FieldTableMap);
+    FieldTable = nullptr;
+    InitResult = -1;
 }
 
 void DialogTest::TearDown() {
     SetDialogHook(nullptr);
     SetExtraDialogTemplates(nullptr, 0);
     InitDialog = nullptr;
+    std::memset(FieldTableMap, 0, sizeof FieldTableMap);
+    FieldTable = nullptr;
 }
 
 int RunDriven(int ResourceId, DialogProcedure Procedure, std::function<void(WindowId Dialog)> Drive) {
     SetDialogHook([Drive](WindowId Dialog, int) {
-        if (QWidget* W = DialogWindow()) {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(W));
-        }
+        if (BeforeDrive) BeforeDrive();
         Drive(Dialog);
     });
     const int Result = RunDialog(0, ResourceId, Procedure);
@@ -50,23 +75,22 @@ int RunDriven(int ResourceId, DialogProcedure Procedure, std::function<void(Wind
     return Result;
 }
 
-QWidget* DialogWindow() { return QApplication::activeModalWidget(); }
-
-QWidget* ControlWidget(int Id) {
-    QWidget* D = DialogWindow();
-    return D != nullptr ? D->findChild<QWidget*>(QStringLiteral("control-%1").arg(Id)) : nullptr;
+int RunFields(int ResourceId, const FieldDescriptorStruct* Fields, const std::function<void(WindowId Dialog)>& Edit) {
+    FieldTable = Fields;
+    InitFieldMap(Fields, FieldTableMap);
+    return RunDriven(ResourceId, FieldProcedure, [&](WindowId Dialog) {
+        Edit(Dialog);
+        SendDialogItemMessage(Dialog, DID_OK, BM_CLICK, 0, 0);
+    });
 }
 
-void Press(int Key, Qt::KeyboardModifiers Modifiers) {
-    QWidget* Target = QApplication::focusWidget();
-    if (Target == nullptr) Target = DialogWindow();
-    QTest::keyClick(Target, static_cast<Qt::Key>(Key), Modifiers);
+FieldDescriptorStruct EntryField(int Id, void* Value, int Flags, int MaxLineSize) {
+    return {ENTRY_CONTROL, Id, Value, Flags, nullptr, 0, MaxLineSize, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
-void Type(const char* Text) {
-    QWidget* Target = QApplication::focusWidget();
-    if (Target == nullptr) Target = DialogWindow();
-    QTest::keyClicks(Target, QString::fromLatin1(Text));
+std::string DialogText(WindowId Dialog, int Id) {
+    char Buffer[1000];
+    return QueryDialogItemText(Dialog, Id, sizeof Buffer, Buffer) >= 0 ? Buffer : "<none>";
 }
 
 std::vector<std::pair<int, int>> Notifications() {

@@ -14,19 +14,54 @@
 #include <cstring>
 #include <string>
 
+#include "pmutils.h"
 #include "test_dialog_support.h"
 
 namespace {
 
-using DialogsTest = DialogTest;
+// Keys go to the window that is active; each dialog is, before it is driven.
+class DialogsTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        BeforeDrive = [] {
+            if (QWidget* W = QApplication::activeModalWidget()) {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(W));
+            }
+        };
+    }
+    void TearDown() override {
+        BeforeDrive = nullptr;
+        DialogTest::TearDown();
+    }
+};
 
 // A mnemonic presses its button as a click seen: pressed, then released
 // 100 ms later.
 constexpr int ButtonAnimation = 200;
 
-std::string Text(WindowId Dialog, int Id) {
-    char Buffer[1000];
-    return QueryDialogItemText(Dialog, Id, sizeof Buffer, Buffer) >= 0 ? Buffer : "<none>";
+std::string Text(WindowId Dialog, int Id) { return DialogText(Dialog, Id); }
+
+// The open dialog's window and one of its controls.
+QWidget* DialogWindow() { return QApplication::activeModalWidget(); }
+
+QWidget* ControlWidget(int Id) {
+    QWidget* D = DialogWindow();
+    return D != nullptr ? D->findChild<QWidget*>(QStringLiteral("control-%1").arg(Id)) : nullptr;
+}
+
+// A key pressed and released on whatever has the focus (the dialog itself
+// when nothing has).
+void Press(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+    QWidget* Target = QApplication::focusWidget();
+    if (Target == nullptr) Target = DialogWindow();
+    QTest::keyClick(Target, static_cast<Qt::Key>(Key), Modifiers);
+}
+
+void Type(const char* Text) {
+    QWidget* Target = QApplication::focusWidget();
+    if (Target == nullptr) Target = DialogWindow();
+    QTest::keyClicks(Target, QString::fromLatin1(Text));
 }
 
 TEST_F(DialogsTest, TheProcedureGetsInitDlgFirstAndTheFirstTabStopTheFocus) {
@@ -348,6 +383,64 @@ TEST_F(DialogsTest, TabLeavesAMultilineEditWhereEnterStartsANewLine) {
     EXPECT_EQ(After, 1104);
     EXPECT_EQ(Result, DID_OK);
 }
+
+// ---------------------------------------------------------------------------
+// Field tables by keyboard.
+
+TEST_F(DialogsTest, TypingIntoTheFirstFieldReplacesItsValue) {
+    int Code = 0x4800;
+    const FieldDescriptorStruct Fields[] = {EntryField(1001, &Code, KEY_CODE_VALUE), {}};
+    RunFields(FORM_DIALOG, Fields, [](WindowId) { Type("'f'"); });
+    EXPECT_EQ(Code, 'f');
+}
+
+TEST_F(DialogsTest, ASpinButtonStoresTheEntryChosenWithTheArrowKeys) {
+    static const char* const Colours[] = {"red", "green", "blue"};
+    static const TableDescriptor ColourTable = {Colours, 3, 0};
+    int Colour = 0;
+    const FieldDescriptorStruct Fields[] = {
+        {SPIN_BUTTON_CONTROL, 1102, &Colour, 0, &ColourTable, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr}, {}};
+    RunFields(KINDS_DIALOG, Fields, [](WindowId Dialog) {
+        SetDialogFocus(Dialog, 1102);
+        Press(Qt::Key_Up);
+        Press(Qt::Key_Up);
+        Press(Qt::Key_Up);   // no further than the last entry
+    });
+    EXPECT_EQ(Colour, 2);
+}
+
+TEST_F(DialogsTest, AMultilineFieldStoresWhatWasTypedWrappedIntoItsLines) {
+    char* Lines[3] = {nullptr, nullptr, nullptr};
+    const FieldDescriptorStruct Fields[] = {
+        {MULTILINE_ENTRY_CONTROL, 1103, Lines, 0, nullptr, 3, 10, nullptr, nullptr, nullptr, nullptr, nullptr}, {}};
+    RunFields(KINDS_DIALOG, Fields, [](WindowId Dialog) {
+        SetDialogFocus(Dialog, 1103);
+        Type("the quick brown fox");
+        Press(Qt::Key_Return);
+    });
+    ASSERT_NE(Lines[2], nullptr);
+    EXPECT_STREQ(Lines[0], "the quick");
+    EXPECT_STREQ(Lines[1], "brown fox");
+    EXPECT_STREQ(Lines[2], "");
+    for (char* Line : Lines) std::free(Line);
+}
+
+TEST_F(DialogsTest, ADependentFieldKeepsTheFocusWhileItIsTypedIn) {
+    int Mode = 1, Count = 5;
+    const FieldDepsDescrStruct InMode1 = {&Mode, 1, {1, 0, 0, 0, 0}};
+    FieldDescriptorStruct Fields[] = {EntryField(1001, &Count, INTEGER_VALUE), {}};
+    Fields[0].Dependencies = &InMode1;
+    int Focus = -1;
+    RunFields(FORM_DIALOG, Fields, [&](WindowId Dialog) {
+        Type("12");
+        Focus = QueryDialogFocus(Dialog);
+    });
+    EXPECT_EQ(Focus, 1001);
+    EXPECT_EQ(Count, 12);
+}
+
+// ---------------------------------------------------------------------------
+// Layout.
 
 // Every control inside the dialog, each text wide and high enough for its
 // control, and the dialog's size in units of the font.

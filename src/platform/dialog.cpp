@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_templates.h"
+#include "dialog_common.h"
 #include "platform.h"
 #include "window_internal.h"
 
@@ -397,6 +397,12 @@ private:
         return new QWidget(this);
     }
 
+public:
+    // Catches up with a focus move that Qt does not report while the dialog
+    // is not the active window (it is moved by the program, or shown).
+    void SyncFocus() { FocusMoved(nullptr, focusWidget()); }
+
+private:
     // Entry fields and multi-line edits report the focus moving between the
     // controls of the dialog. Focus that leaves for another window (a box
     // over the dialog, another program) and comes back is no move.
@@ -537,6 +543,7 @@ int RunDialog(WindowId Owner, int ResourceId, DialogProcedure Procedure) {
     if (!Dialog->Ended) {
         Dialog->show();
         Dialog->activateWindow();
+        Dialog->SyncFocus();
         // Typing into the first field replaces its value, as after Tab.
         if (auto* Entry = qobject_cast<QLineEdit*>(Dialog->focusWidget())) Entry->selectAll();
         QEventLoop Loop;
@@ -565,11 +572,6 @@ void DismissDialog(WindowId Dialog, int Result) {
     if (DialogWindow* D = FindDialog(Dialog)) D->Dismiss(Result);
 }
 
-std::uint32_t DefaultDialogProcedure(WindowId Dialog, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t) {
-    if (Mess == WM_COMMAND) DismissDialog(Dialog, static_cast<int>(Parm1 & 0xffff));
-    return 0;
-}
-
 int QueryDialogId(WindowId Dialog) {
     DialogWindow* D = FindDialog(Dialog);
     return D != nullptr ? D->Template.Dialog->FrameId : 0;
@@ -581,11 +583,13 @@ int SetDialogFocus(WindowId Dialog, int ControlId) {
     if (ControlId == 0) {
         if (QWidget* F = D->focusWidget()) F->clearFocus();
         D->setFocus(Qt::OtherFocusReason);
+        if (D->isVisible()) D->SyncFocus();
         return 1;
     }
     Control* C = D->Find(ControlId);
     if (C == nullptr || !C->Widget->isEnabled() || C->Widget->focusPolicy() == Qt::NoFocus) return 0;
     C->Widget->setFocus(Qt::OtherFocusReason);
+    if (D->isVisible()) D->SyncFocus();
     return 1;
 }
 
@@ -636,6 +640,7 @@ int EnableDialogItem(WindowId Dialog, int ControlId, int Enable) {
     Control* C = FindControl(Dialog, ControlId);
     if (C == nullptr) return 0;
     if (C->Widget->isEnabled() != (Enable != 0)) C->Widget->setEnabled(Enable != 0);
+    if (DialogWindow* D = FindDialog(Dialog); D->isVisible()) D->SyncFocus();
     return 1;
 }
 

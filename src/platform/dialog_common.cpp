@@ -1,6 +1,7 @@
-// Reading the dialog templates: the program's table from the resources and
-// the extra one a test may set.
-#include "dialog_templates.h"
+// Reading the dialog templates (the program's table from the resources and
+// the extra one a test may set) and the default dialog procedure, for both
+// platforms.
+#include "dialog_common.h"
 
 #include <algorithm>
 
@@ -60,4 +61,9 @@ int GroupEnd(const DialogTemplate& Template, int Index) {
     ++Index;
     while (Index < Template.ControlCount && (Template.Controls[Index].Styles & DS_GROUP) == 0) ++Index;
     return Index;
+}
+
+std::uint32_t DefaultDialogProcedure(WindowId Dialog, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t) {
+    if (Mess == WM_COMMAND) DismissDialog(Dialog, static_cast<int>(Parm1 & 0xffff));
+    return 0;
 }

@@ -1,5 +1,5 @@
-// The dialog templates as the dialog runtimes read them; not for the game.
-// Free of Qt, so every runtime of the dialogs shares one reading of them.
+// What the desktop and the null dialogs share: the templates as both read
+// them, and the default dialog procedure. Free of Qt; not for the game.
 #pragma once
 
 #include "platform.h"
