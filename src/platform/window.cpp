@@ -364,9 +364,14 @@ int ShowBoxNow(WindowId Owner, const QString& Title, const QString& Text, Messag
     if (QuitRequested) return MBID_CANCEL;
     static const QMessageBox::Icon Icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                               QMessageBox::Critical, QMessageBox::NoIcon};
-    QMessageBox Box(Icons[Icon], Title, Text, QMessageBox::Ok | QMessageBox::Cancel, OwnerWidget(Owner));
+    QWidget* Parent = OwnerWidget(Owner);
+    QMessageBox Box(Icons[Icon], Title, Text, QMessageBox::Ok | QMessageBox::Cancel, Parent);
     Box.setWindowModality(Qt::ApplicationModal);
-    return Box.exec() == QMessageBox::Ok ? MBID_OK : MBID_CANCEL;
+    const int Answer = Box.exec() == QMessageBox::Ok ? MBID_OK : MBID_CANCEL;
+    // The keyboard goes back to the window the box was over (a dialog
+    // being typed in), also where no window manager hands it back.
+    if (Parent != nullptr && Parent->isVisible()) Parent->activateWindow();
+    return Answer;
 }
 
 }  // namespace
