@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,8 +21,6 @@
 #include "platform/platform.h"
 #include "pmutils.h"
 #include "utils.h"
-
-FileDialogFunction FileDialog = nullptr;
 
 // Room for the longest line either file has a use for: a settings line that
 // names a scenario by the longest path CfgFileName holds. A longer line is
@@ -424,14 +423,36 @@ int WriteCfgFile() {
     return 1;
 }
 
-int GetCfgFileName(int Open) {
-    char* Name = FileDialog != nullptr ? FileDialog("", ".cfg", CfgFileName, Open) : nullptr;
-    if (Name == nullptr) return 1;
-    if (std::strlen(Name) < sizeof CfgFileName)
-        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Name);
-    else
-        ReportFile("The file name is too long: '%.200s...'", Name, 0);
-    std::free(Name);
+// A file inside the working directory by its name relative to it, so that
+// scenarios named in the settings file stay with the game and names stay
+// short; any other name as it is. Only the directory is resolved, so a
+// chosen symbolic link stays the link.
+static std::string RelativeToWorkingDirectory(const char* Name) {
+    namespace fs = std::filesystem;
+    const fs::path Path(Name);
+    if (!Path.is_absolute() || !Path.has_filename()) return Name;
+    std::error_code Error;
+    const fs::path Here = fs::canonical(fs::current_path(Error), Error);
+    if (Error) return Name;
+    const fs::path Folder = fs::weakly_canonical(Path.parent_path(), Error);
+    if (Error) return Name;
+    const fs::path Inside = Folder.lexically_relative(Here);
+    if (Inside.empty() || *Inside.begin() == "..") return Name;
+    return (Inside / Path.filename()).lexically_normal().string();
+}
+
+int GetCfgFileName(int Open, int* Chosen) {
+    if (Chosen != nullptr) *Chosen = 0;
+    char* Answer = GetFileName("", ".cfg", CfgFileName, Open);
+    if (Answer == nullptr) return 1;
+    const std::string Name = RelativeToWorkingDirectory(Answer);
+    std::free(Answer);
+    if (Name.size() >= sizeof CfgFileName) {
+        ReportFile("The file name is too long: '%.200s...'", Name.c_str(), 0);
+        return 1;
+    }
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Name.c_str());
+    if (Chosen != nullptr) *Chosen = 1;
     return 1;
 }
 

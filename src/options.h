@@ -60,16 +60,12 @@ int PrepareCfgRewrite();
 // or a write, the close or the replacement fails ("Unable to write file").
 // CfgChanged is cleared only on success.
 int WriteCfgFile();
-int GetCfgFileName(int Open);     // asks for a file name; returns 1
+// Asks for a scenario file name in the file dialog (Open non-zero: an open
+// dialog, else Save As) and makes it CfgFileName, relative to the working
+// directory when the file lies in it; cancelled, the name stays. Returns 1;
+// *Chosen (when given) tells whether a name was taken.
+int GetCfgFileName(int Open, int* Chosen = nullptr);
 void CreateBuiltinConfigFiles();  // the six scenario files, in the current directory
-
-// The file dialog GetCfgFileName asks: arguments Directory, Extension,
-// LastFile and Open (non-zero for Open, 0 for Save As). It returns a new
-// heap string (released with free()) or null when the user cancelled. Null
-// until a dialog is installed, which counts as cancelled.
-using FileDialogFunction = char* (*)(const char* Directory, const char* Extension,
-                                     const char* LastFile, int Open);
-extern FileDialogFunction FileDialog;
 
 // 1 when read, 0 when it cannot be opened or read. A "configuration file"
 // value is taken as written, up to the longest name CfgFileName holds.

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 
 #include "enemy.h"
 #include "help.h"
@@ -207,22 +208,32 @@ static void AskToSave() {
 
 static void OpenCommand(WindowId, int) {
     AskToSave();
-    GetCfgFileName(1);
-    ReadCfgFile();
+    const std::string Previous = CfgFileName;
+    int Chosen = 0;
+    GetCfgFileName(1, &Chosen);
+    // A chosen file that cannot be read is not the current scenario: the
+    // name that was current stays, or the settings would name it next time.
+    if (ReadCfgFile() == 0 && Chosen != 0)
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Previous.c_str());
     RepositionDisplays();
     ForceNewGame = 1;
 }
 
+// Only the name changes: no file of that name holds these parameters yet.
 static void NewCommand(WindowId, int) {
-    GetCfgFileName(1);
+    int Chosen = 0;
+    GetCfgFileName(1, &Chosen);
+    if (Chosen != 0) CfgChanged = 1;
     ForceNewGame = 1;
 }
 
 static void SaveCommand(WindowId, int) { WriteCfgFile(); }
 
+// A cancelled Save As writes nothing.
 static void SaveAsCommand(WindowId, int) {
-    GetCfgFileName(0);
-    WriteCfgFile();
+    int Chosen = 0;
+    GetCfgFileName(0, &Chosen);
+    if (Chosen != 0) WriteCfgFile();
 }
 
 static void NewGameCommand(WindowId, int) { ForceNewGame = 1; }
@@ -241,7 +252,14 @@ static void ExitCommand(WindowId Handle, int Id) {
 // frame and its display update.
 static void OptionsCommand(WindowId, int) { RepositionDisplays(); }
 
-static void DefaultsCommand(WindowId, int) { SetDefaultOptions(); }
+// The built-in values replace the scenario's, which makes it a change. The
+// log switch belongs to the settings file, not to a scenario, and stays.
+static void DefaultsCommand(WindowId, int) {
+    const int LogSwitch = EnableLogFile;
+    SetDefaultOptions();
+    EnableLogFile = LogSwitch;
+    CfgChanged = 1;
+}
 
 static void RevertCommand(WindowId, int) { ReadCfgFile(); }
 

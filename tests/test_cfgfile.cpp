@@ -1,5 +1,5 @@
 // Scenario files: the 44 lines, reading them back, the built-in files, the
-// file dialog hook and write failures.
+// name the file dialog gives and write failures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -22,6 +22,7 @@
 #include "globals.h"
 #include "options.h"
 #include "test_cfg_support.h"
+#include "test_file_dialog_answers.h"
 #include "test_support.h"
 #include "tyrvane.h"
 
@@ -487,47 +488,43 @@ TEST_F(CfgFileTest, AnyPathFitsTheFileName) {
     EXPECT_EQ(ReadCfgFile(), 1);
 }
 
-char* LastDialogFile = nullptr;
-int LastDialogOpen = -1;
-const char* DialogAnswer = nullptr;
-
-char* AnswerDialog(const char* Directory, const char* Extension, const char* LastFile, int Open) {
-    EXPECT_STREQ(Directory, "");
-    EXPECT_STREQ(Extension, ".cfg");
-    std::free(LastDialogFile);
-    LastDialogFile = strdup(LastFile);
-    LastDialogOpen = Open;
-    return DialogAnswer != nullptr ? strdup(DialogAnswer) : nullptr;
-}
-
 TEST_F(CfgFileTest, GetCfgFileNameTakesTheDialogsAnswer) {
-    FileDialog = nullptr;   // no dialog installed counts as cancelled
-    EXPECT_EQ(GetCfgFileName(1), 1);
-    EXPECT_STREQ(CfgFileName, "tyrvane.cfg");
-
-    FileDialog = AnswerDialog;
-    DialogAnswer = "/home/someone/games/rocks.cfg";
-    EXPECT_EQ(GetCfgFileName(0), 1);
-    EXPECT_STREQ(LastDialogFile, "tyrvane.cfg");
-    EXPECT_EQ(LastDialogOpen, 0);
-    EXPECT_STREQ(CfgFileName, "/home/someone/games/rocks.cfg");
-
-    DialogAnswer = nullptr;   // cancelled
-    EXPECT_EQ(GetCfgFileName(1), 1);
-    EXPECT_EQ(LastDialogOpen, 1);
-    EXPECT_STREQ(CfgFileName, "/home/someone/games/rocks.cfg");
-
-    const std::string TooLong(CFG_FILE_NAME_SIZE, 'a');
-    DialogAnswer = TooLong.c_str();
-    EXPECT_EQ(GetCfgFileName(1), 1);
-    EXPECT_STREQ(CfgFileName, "/home/someone/games/rocks.cfg");
-    ASSERT_EQ(RecordedBoxes.size(), 1u);
-    EXPECT_EQ(RecordedBoxes[0].Title, "Error");
-
-    FileDialog = nullptr;
-    DialogAnswer = nullptr;
-    std::free(LastDialogFile);
-    LastDialogFile = nullptr;
+    const std::string Here = std::filesystem::canonical(Directory).string();
+    std::filesystem::create_directory("linked");
+    std::filesystem::create_directory_symlink(Here, "linked/here");
+    struct Case {
+        std::string Answer;   // "" cancels
+        const char* Stored;   // CfgFileName afterwards
+        int Chosen;
+    };
+    const Case Cases[] = {
+        {"", "tyrvane.cfg", 0},
+        {"/home/someone/games/rocks.cfg", "/home/someone/games/rocks.cfg", 1},
+        {Here + "/rocks.cfg", "rocks.cfg", 1},                 // inside: relative
+        {Here + "/sub/../sub/x.cfg", "sub/x.cfg", 1},
+        {Here + "/linked/here/a.cfg", "a.cfg", 1},             // through a link to here
+        {Here + "/../elsewhere.cfg", nullptr, 1},              // outside: as chosen
+        {std::string(CFG_FILE_NAME_SIZE, 'a'), nullptr, 0},   // too long: refused
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Answer.substr(0, 80));
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "tyrvane.cfg");
+        RecordedBoxes.clear();
+        FileDialogAnswers Dialog({C.Answer});
+        int Chosen = -1;
+        EXPECT_EQ(GetCfgFileName(1, &Chosen), 1);
+        EXPECT_EQ(Chosen, C.Chosen);
+        ASSERT_EQ(Dialog.Questions.size(), 1u);
+        EXPECT_EQ(Dialog.Questions[0].InitialName, "tyrvane.cfg");
+        EXPECT_EQ(Dialog.Questions[0].Open, 1);
+        const std::string Expected = C.Stored != nullptr ? C.Stored : C.Chosen != 0 ? C.Answer : "tyrvane.cfg";
+        EXPECT_EQ(CfgFileName, Expected);
+        EXPECT_EQ(RecordedBoxes.size(), C.Answer.size() >= CFG_FILE_NAME_SIZE ? 1u : 0u);
+    }
+    FileDialogAnswers SaveAs;
+    GetCfgFileName(0);
+    ASSERT_EQ(SaveAs.Questions.size(), 1u);
+    EXPECT_EQ(SaveAs.Questions[0].Open, 0);
 }
 
 int RunScenarioTool() {

@@ -6,6 +6,7 @@
 
 #include "options.h"
 #include "resources/resource_ids.h"
+#include "test_file_dialog_answers.h"
 #include "test_support.h"
 #include "tyrvane.h"
 
@@ -105,6 +106,124 @@ TEST_F(CommandTest, OtherCommandsGoToTheDefaultProcedure) {
     EXPECT_EQ(MainWindowFunction(2, WM_COMMAND, 999, 0), 0u);
     EXPECT_EQ(MainWindowFunction(2, WM_MOUSEMOVE, 0, 0), 1u);
     EXPECT_EQ(MainWindowFunction(2, WM_ERASEBACKGROUND, 0, 0), 1u);
+}
+
+
+// The file commands, answered in the file dialog. Names inside the working
+// directory come back from the dialog as full paths and are kept relative.
+TEST_F(CommandTest, OpenAsksToSaveThenReadsTheChosenFile) {
+    std::ofstream("defender.cfg") << "speed=2\n";
+    std::ofstream("rocks.cfg") << "speed=3\n";
+    CfgChanged = 1;
+    BoxAnswer = MBID_CANCEL;   // do not save
+    FileDialogAnswers Dialog({Directory + "/rocks.cfg"});
+    Command(IDM_OPEN);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(ReadFile("defender.cfg"), "speed=2\n");
+    ASSERT_EQ(Dialog.Questions.size(), 1u);
+    EXPECT_EQ(Dialog.Questions[0].InitialName, "defender.cfg");
+    EXPECT_EQ(Dialog.Questions[0].Open, 1);
+    EXPECT_STREQ(CfgFileName, "rocks.cfg");
+    EXPECT_EQ(Speed, 3.0f);
+    EXPECT_EQ(CfgChanged, 0);
+    EXPECT_EQ(ForceNewGame, 1);
+}
+
+TEST_F(CommandTest, OpenThenCancelReadsTheCurrentFileAgain) {
+    std::ofstream("defender.cfg") << "speed=2\n";
+    Speed = 3.0f;
+    FileDialogAnswers Dialog({""});
+    Command(IDM_OPEN);
+    EXPECT_STREQ(CfgFileName, "defender.cfg");
+    EXPECT_EQ(Speed, 2.0f);
+    EXPECT_EQ(ForceNewGame, 1);
+}
+
+TEST_F(CommandTest, OpeningAFileThatCannotBeReadKeepsTheCurrentName) {
+    std::ofstream("defender.cfg") << "speed=2\n";
+    Speed = 3.0f;
+    CfgChanged = 0;
+    FileDialogAnswers Dialog({Directory + "/typo.cfg"});
+    Command(IDM_OPEN);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to open file 'typo.cfg'");
+    EXPECT_STREQ(CfgFileName, "defender.cfg");
+    EXPECT_EQ(Speed, 3.0f);
+    Command(IDM_EXIT);   // so the settings go on naming the scenario that was read
+    EXPECT_NE(ReadFile("tyrvane.ini").find("configuration file=defender.cfg\n"), std::string::npos);
+}
+
+TEST_F(CommandTest, NewNamesAFileThatExitThenWrites) {
+    Speed = 1.5f;
+    CfgChanged = 0;
+    FileDialogAnswers Dialog({Directory + "/fresh.cfg"});
+    Command(IDM_NEW);
+    EXPECT_STREQ(CfgFileName, "fresh.cfg");
+    EXPECT_FALSE(std::filesystem::exists("fresh.cfg"));   // no file is read or written yet
+    EXPECT_EQ(Speed, 1.5f);
+    EXPECT_EQ(CfgChanged, 1);   // ... so the parameters count as changed
+    EXPECT_EQ(ForceNewGame, 1);
+    BoxAnswer = MBID_OK;
+    Command(IDM_EXIT);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, "File 'fresh.cfg' was modified, do you want to save it?");
+    EXPECT_NE(ReadFile("fresh.cfg").find("speed=1.5\n"), std::string::npos);
+    EXPECT_NE(ReadFile("tyrvane.ini").find("configuration file=fresh.cfg\n"), std::string::npos);
+}
+
+TEST_F(CommandTest, NewCancelledChangesNothing) {
+    CfgChanged = 0;
+    FileDialogAnswers Dialog({""});
+    Command(IDM_NEW);
+    EXPECT_STREQ(CfgFileName, "defender.cfg");
+    EXPECT_EQ(CfgChanged, 0);
+}
+
+TEST_F(CommandTest, SaveAsWritesUnderTheChosenNameAndCancelWritesNothing) {
+    CfgChanged = 1;
+    {
+        FileDialogAnswers Dialog({""});
+        Command(IDM_SAVE_AS);
+        ASSERT_EQ(Dialog.Questions.size(), 1u);
+        EXPECT_EQ(Dialog.Questions[0].Open, 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists("defender.cfg"));
+    EXPECT_EQ(CfgChanged, 1);
+    FileDialogAnswers Dialog({Directory + "/copy.cfg", Directory + "/copy.cfg"});
+    Command(IDM_SAVE_AS);
+    EXPECT_STREQ(CfgFileName, "copy.cfg");
+    EXPECT_TRUE(std::filesystem::exists("copy.cfg"));
+    EXPECT_FALSE(std::filesystem::exists("defender.cfg"));
+    EXPECT_EQ(CfgChanged, 0);
+    std::filesystem::remove("copy.cfg");
+    Command(IDM_SAVE_AS);   // the same name again is a save all the same
+    EXPECT_TRUE(std::filesystem::exists("copy.cfg"));
+}
+
+TEST_F(CommandTest, DefaultsCountAsAChangeAndKeepTheLogSwitch) {
+    CfgChanged = 0;
+    EnableLogFile = 1;
+    Command(IDM_DEFAULTS);
+    EXPECT_EQ(CfgChanged, 1);
+    EXPECT_EQ(EnableLogFile, 1);
+    EnableLogFile = 0;
+}
+
+TEST_F(CommandTest, DefaultsMidGameApplyAtOnceExceptTheShipsStartValues) {
+    PlayerShells = 5;
+    Speed = 2.0f;
+    RecomputeInternalParameters();
+    InitializeForGame();
+    ASSERT_NE(PlayerShip, nullptr);
+    EXPECT_EQ(ReloadTimeC, 4);
+    Command(IDM_DEFAULTS);
+    EXPECT_EQ(ReloadTimeC, 9);        // per-cycle values at once
+    EXPECT_EQ(PlayerShip->Shells, 5);   // the ship in flight keeps its start values
+    EXPECT_EQ(ForceNewGame, 0);
+    ReturnAllObjects();
+    InitializeForGame();
+    EXPECT_EQ(PlayerShip->Shells, 9999);
+    ReturnAllObjects();
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// The file dialog, on Qt's own QFileDialog.
+//
+// Qt's widget dialog rather than the desktop's native one: only it honours
+// both an open dialog that takes a name that does not exist yet (File ▸ New
+// names a scenario before it is written) and the question before Save As
+// replaces a file, on every desktop alike.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+
+namespace {
+
+FileDialogHook Hook;
+
+char* HeapCopy(const char* Text) {
+    const std::size_t Size = std::strlen(Text) + 1;
+    char* Copy = static_cast<char*>(std::malloc(Size));
+    if (Copy != nullptr) std::memcpy(Copy, Text, Size);
+    return Copy;
+}
+
+// The main window, which owns every dialog of the program.
+QWidget* OwnerWidget(WindowId Owner) {
+    if (Owner == 0) return nullptr;
+    for (QWidget* Widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(Widget) != nullptr) return Widget;
+    return nullptr;
+}
+
+bool IsPattern(const QString& Name) { return Name.contains('*') || Name.contains('?'); }
+
+}  // namespace
+
+char* ShowFileDialog(WindowId Owner, const char* Title, const char* InitialName, const char* Filter,
+                     int Open) {
+    if (Hook) {
+        const std::string Answer = Hook(Title, InitialName, Open);
+        return Answer.empty() ? nullptr : HeapCopy(Answer.c_str());
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+
+    QFileDialog Dialog(OwnerWidget(Owner), QString::fromLocal8Bit(Title));
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setAcceptMode(Open != 0 ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    const QString Pattern = QString::fromLocal8Bit(Filter);
+    // A name typed without an extension gets the one of the pattern ("*.cfg").
+    if (Pattern.startsWith(QStringLiteral("*.")) && !IsPattern(Pattern.mid(2)))
+        Dialog.setDefaultSuffix(Pattern.mid(2));
+
+    // A bare name lies in the working directory; a pattern in place of the
+    // name opens its directory with nothing chosen yet, listing what it matches.
+    const QFileInfo Initial(QDir::current(), QFile::decodeName(InitialName));
+    QStringList Filters = {Pattern, QStringLiteral("All files (*)")};
+    const bool StartsWithPattern = IsPattern(Initial.fileName());
+    if (StartsWithPattern && Initial.fileName() != Pattern) Filters.prepend(Initial.fileName());
+    Dialog.setNameFilters(Filters);
+    Dialog.setDirectory(Initial.absolutePath());
+    if (!StartsWithPattern && !Initial.fileName().isEmpty()) Dialog.selectFile(Initial.fileName());
+
+    if (Dialog.exec() != QDialog::Accepted) return nullptr;
+    const QStringList Chosen = Dialog.selectedFiles();
+    if (Chosen.isEmpty() || Chosen.first().isEmpty()) return nullptr;
+    return HeapCopy(QFile::encodeName(Chosen.first()).constData());
+}
+
+void SetFileDialogHook(FileDialogHook NewHook) { Hook = std::move(NewHook); }
