@@ -66,6 +66,9 @@ char* ShowFileDialog(WindowId Owner, const char* Title, const char* InitialName,
     Dialog.setDirectory(Initial.absolutePath());
     if (!StartsWithPattern && !Initial.fileName().isEmpty()) Dialog.selectFile(Initial.fileName());
 
+    // Room for the columns of the file list (name, size, type, date).
+    Dialog.resize(Dialog.sizeHint().expandedTo(QSize(760, 460)));
+
     if (Dialog.exec() != QDialog::Accepted) return nullptr;
     const QStringList Chosen = Dialog.selectedFiles();
     if (Chosen.isEmpty() || Chosen.first().isEmpty()) return nullptr;
