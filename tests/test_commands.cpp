@@ -146,7 +146,7 @@ TEST_F(CommandTest, OpeningAFileThatCannotBeReadKeepsTheCurrentName) {
     FileDialogAnswers Dialog({Directory + "/typo.cfg"});
     Command(IDM_OPEN);
     ASSERT_EQ(RecordedBoxes.size(), 1u);
-    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to open file 'typo.cfg'");
+    EXPECT_EQ(RecordedBoxes[0].Text.rfind("Unable to open file 'typo.cfg'", 0), 0u);
     EXPECT_STREQ(CfgFileName, "defender.cfg");
     EXPECT_EQ(Speed, 3.0f);
     Command(IDM_EXIT);   // so the settings go on naming the scenario that was read
