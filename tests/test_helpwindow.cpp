@@ -275,6 +275,49 @@ TEST_F(HelpWindowTest, MenuItemsCanBeGreyed) {
     EXPECT_EQ(IsMenuItemEnabled(9999), -1);
 }
 
+void PressKey(int Key) {
+    QWidget* Target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : QApplication::activeModalWidget();
+    ASSERT_NE(Target, nullptr);
+    QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target, &Press);
+    QKeyEvent Release(QEvent::KeyRelease, Key, Qt::NoModifier);
+    QCoreApplication::sendEvent(Target, &Release);
+}
+
+// The product information box, from the Help menu, closed by each of its keys.
+TEST_F(HelpWindowTest, TheProductInformationBox) {
+    SetHelpDataDirectory(Directory.c_str());
+    std::filesystem::copy_file(TYRVANE_BIN_DIR "/tyrvane.hlp", "tyrvane.hlp");
+    InitializeHelp();
+    ASSERT_EQ(HelpIsEnabled(), 1);
+    for (int Key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space}) {
+        std::string Text;
+        int Shown = 0;
+        SetDialogHook([&](WindowId Dialog, int ResourceId) {
+            Shown = ResourceId;
+            char Buffer[100];
+            QueryDialogItemText(Dialog, 82, sizeof Buffer, Buffer);
+            Text = Buffer;
+            PressKey(Qt::Key_F1);   // no help of its own: the box stays
+            Pump();
+            EXPECT_NE(QueryDialogItemTextLength(Dialog, 82), -1);
+            PressKey(Key);
+        });
+        DoMenuHelp(MainClientWindow, WM_COMMAND, IDM_PRODUCT_INFORMATION, 0);
+        SetDialogHook(nullptr);
+        EXPECT_EQ(Shown, 100);
+        EXPECT_EQ(Text, "Tyrvane V1.02 for the Linux desktop");
+    }
+    // Every command ends the box with 1, the result the menu ignores.
+    SetDialogHook([](WindowId Dialog, int) {
+        EXPECT_EQ(AboutBoxDialogProc(Dialog, WM_COMMAND, DID_CANCEL, 0), 0u);
+    });
+    EXPECT_EQ(RunDialog(0, 100, AboutBoxDialogProc), 1);
+    SetDialogHook(nullptr);
+    FinalizeHelp();
+    SetHelpDataDirectory(nullptr);
+}
+
 // The game's help on the desktop: F1 shows the panels of the built library.
 TEST_F(HelpWindowTest, TheGamesContextHelp) {
     OpenMainWindow();
@@ -293,6 +336,19 @@ TEST_F(HelpWindowTest, TheGamesContextHelp) {
     Pump();
     EXPECT_EQ(QueryHelpWindow().Panel, 20104);
     EXPECT_EQ(QueryHelpWindow().Heading, "Save As");
+
+    // A dialog's help comes up beside the modal dialog, usable.
+    SetDialogHook([](WindowId Dialog, int) {
+        ShowDialogHelp(40);
+        Pump();
+        const HelpWindowState S = QueryHelpWindow();
+        EXPECT_EQ(S.Panel, 3432);
+        EXPECT_EQ(S.Heading, "General Options");
+        EXPECT_EQ(S.Blocked, 0);
+        DismissDialog(Dialog, DID_OK);
+    });
+    EXPECT_EQ(RunDialog(MainClientWindow, 100, DefaultDialogProcedure), DID_OK);
+    SetDialogHook(nullptr);
     FinalizeHelp();
 
     std::filesystem::remove("tyrvane.hlp");
