@@ -119,7 +119,7 @@ TEST_F(HelpWindowTest, APanelWithItsTitleAndTheIndexOfEveryPanel) {
     EXPECT_EQ(S.Heading, "No help here");
     EXPECT_NE(S.Text.find("no page 77"), std::string::npos);
     ShowHelpUsingPage();
-    EXPECT_EQ(QueryHelpWindow().Heading, "Using help");
+    EXPECT_EQ(QueryHelpWindow().Heading, "Using the help window");
 
     CloseHelpWindow();
     EXPECT_EQ(QueryHelpWindow().Visible, 0);

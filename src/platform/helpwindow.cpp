@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -48,7 +49,7 @@ const char* const SizeKey = "HelpWindow/Size";
 const char* const SplitterKey = "HelpWindow/Splitter";
 
 // The window's own page. Its keys are those of the actions below.
-const char* const UsingHelpTitle = "Using help";
+const char* const UsingHelpTitle = "Using the help window";
 const char* const UsingHelpText = R"(This window shows the help for the game. It stays open beside the game and
 beside any dialog, so you can read while you play or while you change options.
 
@@ -438,10 +439,14 @@ private:
         }
     }
 
+    // The size it had, but never larger than the screen (which may have
+    // shrunk, or be scaled up, since).
     void RestoreSize() {
-        const QSize Size = Preferences().value(QString::fromLatin1(SizeKey), QSize(DEFAULT_WIDTH, DEFAULT_HEIGHT)).toSize();
-        resize(Size.isValid() && Size.width() >= 200 && Size.height() >= 150 ? Size
-                                                                             : QSize(DEFAULT_WIDTH, DEFAULT_HEIGHT));
+        QSize Size = Preferences().value(QString::fromLatin1(SizeKey), QSize(DEFAULT_WIDTH, DEFAULT_HEIGHT)).toSize();
+        if (!Size.isValid() || Size.width() < 200 || Size.height() < 150) Size = QSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
+        if (const QScreen* Screen = screen(); Screen != nullptr && Screen->availableSize().isValid())
+            Size = Size.boundedTo(Screen->availableSize());
+        resize(Size);
         const QByteArray Sizes = Preferences().value(QString::fromLatin1(SplitterKey)).toByteArray();
         if (!Sizes.isEmpty()) Splitter->restoreState(Sizes);
     }
