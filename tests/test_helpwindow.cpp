@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QWindow>
 
@@ -185,17 +186,27 @@ TEST_F(HelpWindowTest, SearchKeepsMatchingPagesAndStepsThroughThePlaces) {
     EXPECT_EQ(QueryHelpWindow().IndexEntries, 5);
 }
 
-TEST_F(HelpWindowTest, ItRemembersItsSize) {
+TEST_F(HelpWindowTest, ItRemembersItsSizeWithinTheScreen) {
     ShowHelpPanel(1);
-    HelpWidget()->resize(900, 650);
+    HelpWidget()->resize(700, 500);
     Pump();
     CloseHelpWindow();
     DestroyHelpWindow();
     EXPECT_TRUE(std::filesystem::exists(Directory + "/tyrvane/desktop.ini"));
     ShowHelpPanel(1);
-    const HelpWindowState S = QueryHelpWindow();
-    EXPECT_EQ(S.Width, 900);
-    EXPECT_EQ(S.Height, 650);
+    HelpWindowState S = QueryHelpWindow();
+    EXPECT_EQ(S.Width, 700);
+    EXPECT_EQ(S.Height, 500);
+
+    // A size from a larger screen than this one.
+    HelpWidget()->resize(5000, 4000);
+    CloseHelpWindow();
+    DestroyHelpWindow();
+    ShowHelpPanel(1);
+    S = QueryHelpWindow();
+    const QSize Screen = HelpWidget()->screen()->availableSize();
+    EXPECT_EQ(S.Width, Screen.width());
+    EXPECT_EQ(S.Height, Screen.height());
 }
 
 TEST_F(HelpWindowTest, AModalDialogDoesNotBlockIt) {
