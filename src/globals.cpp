@@ -116,12 +116,12 @@ int PlayerWins = 0;
 int EnemyWins = 0;
 int Ties = 0;
 
-SharedRect Screen = {0, 0, 800, 600};
+SharedRect Screen = {FIRST_SCREEN.xLeft, FIRST_SCREEN.yBottom, FIRST_SCREEN.xRight, FIRST_SCREEN.yTop};
 
-Relaxed<int> TimeDisplayX{10}, TimeDisplayY{10};
-Relaxed<int> PlayerWinsDisplayX{180}, PlayerWinsDisplayY{10};
-Relaxed<int> EnemyWinsDisplayX{250}, EnemyWinsDisplayY{10};
-Relaxed<int> TiesDisplayX{330}, TiesDisplayY{10};
+Relaxed<int> TimeDisplayX{FIRST_TIME_DISPLAY.x}, TimeDisplayY{FIRST_TIME_DISPLAY.y};
+Relaxed<int> PlayerWinsDisplayX{FIRST_PLAYER_WINS_DISPLAY.x}, PlayerWinsDisplayY{FIRST_PLAYER_WINS_DISPLAY.y};
+Relaxed<int> EnemyWinsDisplayX{FIRST_ENEMY_WINS_DISPLAY.x}, EnemyWinsDisplayY{FIRST_ENEMY_WINS_DISPLAY.y};
+Relaxed<int> TiesDisplayX{FIRST_TIES_DISPLAY.x}, TiesDisplayY{FIRST_TIES_DISPLAY.y};
 
 // ---------------------------------------------------------------------------
 // Window system and log

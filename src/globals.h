@@ -163,6 +163,13 @@ struct SharedRect {
 };
 extern SharedRect Screen;           // the playing field, copied on paint
 
+// The field and the text positions until the first paint places them.
+constexpr Rect FIRST_SCREEN = {0, 0, 800, 600};
+constexpr Point FIRST_TIME_DISPLAY = {10, 10};
+constexpr Point FIRST_PLAYER_WINS_DISPLAY = {180, 10};
+constexpr Point FIRST_ENEMY_WINS_DISPLAY = {250, 10};
+constexpr Point FIRST_TIES_DISPLAY = {330, 10};
+
 extern Relaxed<int> TimeDisplayX, TimeDisplayY;
 extern Relaxed<int> PlayerWinsDisplayX, PlayerWinsDisplayY;
 extern Relaxed<int> EnemyWinsDisplayX, EnemyWinsDisplayY;

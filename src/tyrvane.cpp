@@ -138,13 +138,50 @@ void Initialize() {
     // The rewrite must not lose what the user wrote and the reader could not use.
     if (!HaveCfgFile || PrepareCfgRewrite() != 0) WriteCfgFile();
     WriteIniFile();
-    FillSinCosTables();
-    BuildAllRotatedImages();
-    FreeList = nullptr;
-    ObjectList = nullptr;
-    PlayerWins = EnemyWins = Ties = 0;
+    ResetGame();
     // A logged run keeps the fixed seed, so it repeats exactly.
     if (EnableLogFile == 0) SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+}
+
+static void ReleaseRecords(ObjectStruct* List) {
+    while (List != nullptr) {
+        ObjectStruct* Next = List->Next;
+        delete List;
+        List = Next;
+    }
+}
+
+void ResetGame() {
+    FillSinCosTables();
+    BuildAllRotatedImages();
+    ReleaseRecords(ObjectList);
+    ReleaseRecords(FreeList);
+    ObjectList = nullptr;
+    FreeList = nullptr;
+    Sun = nullptr;
+    PlayerShip = nullptr;
+    EnemyShip = nullptr;
+    PlayerWins = EnemyWins = Ties = 0;
+    EndGameStarted = 0;
+    EndGameTimer = 0;
+    ForceNewGame = 0;
+    Cycle = 0;
+    AsteroidGenerationCycle = 0;
+    Screen.Store(FIRST_SCREEN);
+    const struct {
+        Relaxed<int>* X;
+        Relaxed<int>* Y;
+        Point At;
+    } Displays[] = {
+        {&TimeDisplayX, &TimeDisplayY, FIRST_TIME_DISPLAY},
+        {&PlayerWinsDisplayX, &PlayerWinsDisplayY, FIRST_PLAYER_WINS_DISPLAY},
+        {&EnemyWinsDisplayX, &EnemyWinsDisplayY, FIRST_ENEMY_WINS_DISPLAY},
+        {&TiesDisplayX, &TiesDisplayY, FIRST_TIES_DISPLAY},
+    };
+    for (const auto& D : Displays) {
+        *D.X = D.At.x;
+        *D.Y = D.At.y;
+    }
 }
 
 void PlaceDisplays(const Rect& Client) {

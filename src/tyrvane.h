@@ -26,6 +26,12 @@ int TyrvaneMain();                // what main() runs; returns the exit status
 // the log flushed; then the process ends with ExitCode.
 [[noreturn]] void EndProgram(int ExitCode);
 void Initialize();
+// The state a run starts from, shared by start-up and the tests: the sine and
+// cosine tables and the rotated images built, no objects (any records of an
+// earlier run go back to the heap), no sun or ships, the score 0, no game
+// ending or forced, Cycle 0, and the field and texts where they stand until
+// the first paint. The game thread must not be running.
+void ResetGame();
 void RepositionDisplays();
 // Places the time and score texts for a client rectangle.
 void PlaceDisplays(const Rect& Client);

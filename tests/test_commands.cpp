@@ -1,8 +1,11 @@
 // The menu commands of the main window: what each does with the scenario
 // file, the settings file and the running game.
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <thread>
 
 #include "options.h"
 #include "resources/resource_ids.h"
@@ -224,6 +227,95 @@ TEST_F(CommandTest, DefaultsMidGameApplyAtOnceExceptTheShipsStartValues) {
     InitializeForGame();
     EXPECT_EQ(PlayerShip->Shells, 9999);
     ReturnAllObjects();
+}
+
+// ---------------------------------------------------------------------------
+// Commands against a running game thread: those that read or write
+// parameters or files run while the game stands still, Save and New Game
+// while it goes on.
+
+std::atomic<int> MovedDuringStep{-1};
+
+// What a command's step does while it asks the user: it waits a while and
+// tells whether the game moved on meanwhile (1) or stood still (0).
+void WaitWhileAsking() {
+    const int Before = Cycle;
+    SleepMilliseconds(60);
+    MovedDuringStep = Cycle != Before ? 1 : 0;
+}
+
+
+class CommandsWhileTheGameRuns : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        EnableSound = 0;
+        SetMessageBoxHook([](const char* Title, const char* Text, MessageBoxIcon Icon) {
+            RecordedBoxes.push_back({Title, Text, Icon});
+            WaitWhileAsking();
+            return MBID_CANCEL;
+        });
+        SetFileDialogHook([](const char*, const char*, int) {
+            WaitWhileAsking();
+            return std::string();   // cancelled
+        });
+        DoNextCycle = EventSemCreate();
+        GameThreadId = StartThread(GameThread, 0, 1024 * 1024);
+        Ticker = std::thread([this] {
+            while (!StopTicking) {
+                EventSemPost(DoNextCycle);
+                SleepMilliseconds(2);
+            }
+        });
+    }
+    void TearDown() override {
+        StopThread(GameThreadId, DoNextCycle);
+        StopTicking = true;
+        Ticker.join();
+        GameThreadId = 0;
+        DoNextCycle = 0;
+        SetFileDialogHook(nullptr);
+        CommandTest::TearDown();
+    }
+    // Waits until the game has run a few cycles; false if it does not.
+    bool GameRuns() {
+        const int Before = Cycle;
+        for (int I = 0; I < 500; ++I) {
+            if (Cycle - Before >= 3 || Cycle < Before) return true;
+            SleepMilliseconds(2);
+        }
+        return false;
+    }
+    std::thread Ticker;
+    std::atomic<bool> StopTicking{false};
+};
+
+TEST_F(CommandsWhileTheGameRuns, FileCommandsHoldTheGameWhileTheyAskAndSaveLetsItGoOn) {
+    const struct {
+        int Id;
+        const char* Setting;   // what makes the command ask something
+        bool Suspends;
+    } Cases[] = {
+        {IDM_OPEN, "the file dialog", true},
+        {IDM_NEW, "the file dialog", true},
+        {IDM_SAVE_AS, "the file dialog", true},
+        {IDM_EXIT, "the save question", true},
+        {IDM_REVERT, "a missing scenario file", true},
+        {IDM_SAVE, "an unwritable scenario file", false},
+    };
+    ASSERT_TRUE(GameRuns());
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE("command " + std::to_string(Case.Id) + " asking through " + Case.Setting);
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s",
+                      Case.Id == IDM_SAVE ? "no-such-directory/defender.cfg" : "defender.cfg");
+        std::filesystem::remove("defender.cfg");
+        CfgChanged = Case.Id == IDM_EXIT ? 1 : 0;
+        MovedDuringStep = -1;
+        Command(Case.Id);
+        ASSERT_GE(MovedDuringStep, 0) << "the command asked nothing";
+        EXPECT_EQ(MovedDuringStep, Case.Suspends ? 0 : 1);
+        EXPECT_TRUE(GameRuns()) << "the game did not go on after the command";
+    }
 }
 
 }  // namespace

@@ -233,7 +233,9 @@ TEST_F(GameFrameTest, KeysChangeNothingWithoutALiveShip) {
     MainWindowFunction(2, WM_CHAR, 0, KEY_CODE_UP);   // must not touch anything
 }
 
-TEST(Displays, PlacedForTheClientArea) {
+using Displays = GameTest;
+
+TEST_F(Displays, PlacedForTheClientArea) {
     PlaceDisplays(Rect{0, 0, 1000, 700});
     EXPECT_EQ(TimeDisplayX, 10);
     EXPECT_EQ(TimeDisplayY, 680);
@@ -244,7 +246,7 @@ TEST(Displays, PlacedForTheClientArea) {
     EXPECT_EQ(TiesDisplayY, 10);
 }
 
-TEST(Displays, StartWhereTheyStandBeforeTheFirstPlacement) {
+TEST_F(Displays, StartWhereTheyStandBeforeTheFirstPlacement) {
     EXPECT_EQ(TimeDisplayX, 10);
     EXPECT_EQ(TimeDisplayY, 10);
     EXPECT_EQ(PlayerWinsDisplayX, 180);

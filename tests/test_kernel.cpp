@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -47,13 +53,36 @@ TEST(Kernel, SuspendStopsCyclesAndResumeRestartsThem) {
     EXPECT_EQ(Cycles.load(), AtStop);
 }
 
+// Runs Work on a thread of its own and tells whether it returned within
+// Milliseconds. A call that hangs is left behind on its thread, so the test
+// fails at once instead of waiting for the runner's time-out.
+bool ReturnsWithin(int Milliseconds, std::function<void()> Work) {
+    struct Shared {
+        std::mutex Lock;
+        std::condition_variable Done;
+        bool Returned = false;
+    };
+    auto State = std::make_shared<Shared>();
+    std::thread([State, Work = std::move(Work)] {
+        Work();
+        std::lock_guard<std::mutex> Guard(State->Lock);
+        State->Returned = true;
+        State->Done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> Guard(State->Lock);
+    return State->Done.wait_for(Guard, std::chrono::milliseconds(Milliseconds), [&] { return State->Returned; });
+}
+
 TEST(Kernel, StopReachesASuspendedThread) {
     Tick = EventSemCreate();
     const std::uint32_t Thread = StartThread(Loop, 0, 256 * 1024);
     TickFor(3);
     SuspendThread(Thread);
-    StopThread(Thread, Tick);   // returns only once the thread has ended
-    SUCCEED();
+    const int AtSuspend = Cycles;
+    // StopThread returns only once the thread has ended.
+    ASSERT_TRUE(ReturnsWithin(5000, [Thread] { StopThread(Thread, Tick); })) << "StopThread hangs";
+    TickFor(5);
+    EXPECT_EQ(Cycles.load(), AtSuspend);   // it ended without another cycle
 }
 
 TEST(Kernel, ResetReturnsThePostCount) {

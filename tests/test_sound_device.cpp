@@ -17,8 +17,9 @@ protected:
     }
     void TearDown() override {
         FinalizeSounds();
-        EnableLogFile = 0;
+        StopLog();
         ResetSoundSubsystem();
+        DestroySoundTestWindow();
         GameTest::TearDown();
     }
 };

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ protected:
     void TearDown() override {
         FinalizeSounds();
         ResetSoundSubsystem();
+        DestroySoundTestWindow();
         GameTest::TearDown();
     }
     // One game cycle: the requests of the script, the sound check, a tick.
@@ -64,8 +66,9 @@ protected:
 
 TEST_F(SoundEndToEnd, ShotsAndExplosionsReachTheDiskDriverIntact) {
     const std::string Output = Directory + "/audio.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", Output.c_str(), 1);
+    std::optional<ScopedEnvironment> Driver;
+    Driver.emplace("SDL_AUDIODRIVER", "disk");
+    const ScopedEnvironment File("SDL_DISKAUDIOFILE", Output);
     ASSERT_EQ(std::system(TYRVANE_BIN_DIR "/tyrvane-waves"), 0);
     CreateSoundTestWindow();
     EnableSound = 1;
@@ -87,7 +90,7 @@ TEST_F(SoundEndToEnd, ShotsAndExplosionsReachTheDiskDriverIntact) {
     ASSERT_TRUE(PumpUntil([] { return PlaylistDone != 0; }, 5000));
     PumpUntil([] { return false; }, 60);
     FinalizeSounds();
-    unsetenv("SDL_AUDIODRIVER");
+    Driver.reset();
 
     const Bytes Audio = ReadAll(Output);
     ASSERT_GT(Audio.size(), 22050u * 2 * 3);   // over three seconds of output
@@ -104,11 +107,12 @@ TEST_F(SoundEndToEnd, ShotsAndExplosionsReachTheDiskDriverIntact) {
 }
 
 TEST_F(SoundEndToEnd, WithoutAnyAudioTheGameReportsItOnceAndPlaysSilently) {
-    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
     WriteSixWaveFiles();
     EnableSound = 1;
-    InitializeSounds();
-    unsetenv("SDL_AUDIODRIVER");
+    {
+        const ScopedEnvironment Driver("SDL_AUDIODRIVER", "nosuchdriver");
+        InitializeSounds();
+    }
     ASSERT_EQ(RecordedBoxes.size(), 1u);
     EXPECT_EQ(RecordedBoxes[0].Title, "Error");
     EXPECT_EQ(RecordedBoxes[0].Text.rfind("The audio system cannot be started", 0), 0u) << RecordedBoxes[0].Text;

@@ -120,7 +120,7 @@ protected:
         StartSoundWithRecordingDevice();
     }
     void TearDown() override {
-        EnableLogFile = 0;
+        StopLog();
         ResetSoundSubsystem();
         GameTest::TearDown();
     }

@@ -144,6 +144,13 @@ void StartLog() {
     EnableLogFile = 1;
 }
 
+void StopLog() {
+    EnableLogFile = 0;
+    if (LogFile == TestLog) LogFile = nullptr;
+    if (TestLog != nullptr) std::fclose(TestLog);
+    TestLog = nullptr;
+}
+
 std::string LogText() {
     std::string Text;
     if (TestLog == nullptr) return Text;
@@ -158,8 +165,16 @@ std::string LogText() {
 }
 
 void CreateSoundTestWindow() {
-    if (MainFrameWindow != 0) return;
+    ASSERT_EQ(MainFrameWindow, 0u) << "a main window is left from elsewhere";
     ASSERT_EQ(CreateMainWindow("Tyrvane sound test", SoundTestProcedure, &MainFrameWindow, &MainClientWindow), 1);
+}
+
+void DestroySoundTestWindow() {
+    if (MainFrameWindow == 0) return;
+    DestroyMainWindow();
+    MainFrameWindow = 0;
+    MainClientWindow = 0;
+    ReceivedNotifications.clear();
 }
 
 bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs) {

@@ -47,12 +47,15 @@ std::vector<unsigned char> RampSamples(int Frames, int Seed = 0);
 // Writes the six wave files into the current directory in one format.
 void WriteSixWaveFiles(std::uint32_t Rate = 22050, std::uint16_t Bits = 16, std::uint16_t Channels = 1);
 
-// A log file the trace lines go to, and its text so far.
+// A log file the trace lines go to, and its text so far; StopLog closes it
+// and turns the log off again.
 void StartLog();
+void StopLog();
 std::string LogText();
 
-// Creates the main window (once per process) with a procedure that records
-// every MM_MCINOTIFY and hands the sound messages to ProcessMessagesForSound.
+// Creates the main window with a procedure that records every MM_MCINOTIFY
+// and hands the sound messages to ProcessMessagesForSound; the second call
+// takes it down again (nothing when there is none).
 struct ReceivedNotification {
     std::uint16_t Code;
     std::uint16_t User;
@@ -62,6 +65,7 @@ struct ReceivedNotification {
 };
 extern std::vector<ReceivedNotification> ReceivedNotifications;
 void CreateSoundTestWindow();
+void DestroySoundTestWindow();
 
 // Runs the message loop until Done holds or TimeoutMs have passed; returns
 // whether Done held.

@@ -60,7 +60,7 @@ protected:
         ResetSoundSubsystem();
     }
     void TearDown() override {
-        EnableLogFile = 0;
+        StopLog();
         ResetSoundSubsystem();
         GameTest::TearDown();
     }

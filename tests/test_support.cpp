@@ -15,18 +15,8 @@ int BoxAnswer = MBID_OK;
 
 void ResetWorld(int Width, int Height) {
     SetDefaultOptions();
-    FillSinCosTables();
-    BuildAllRotatedImages();
-    ObjectList = nullptr;
-    FreeList = nullptr;
-    Sun = nullptr;
-    PlayerShip = nullptr;
-    EnemyShip = nullptr;
-    PlayerWins = EnemyWins = Ties = 0;
-    EndGameStarted = 0;
-    EndGameTimer = 0;
-    ForceNewGame = 0;
-    Cycle = 0;
+    Maximize = 0;   // as the program starts
+    ResetGame();
     SeedRandom(RANDOM_DEFAULT_SEED);
     if (MainPresentationSpace != 0) CanvasDestroy(MainPresentationSpace);
     MainPresentationSpace = CanvasCreate(Width, Height);
@@ -49,10 +39,23 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
+    ResetGame();
     SetMessageBoxHook(nullptr);
     std::filesystem::current_path(OldDirectory);
     std::error_code Ignored;
     std::filesystem::remove_all(Directory, Ignored);
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* N, const std::string& Value) : Name(N) {
+    const char* Current = std::getenv(N);
+    HadValue = Current != nullptr;
+    if (HadValue) Old = Current;
+    setenv(N, Value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (HadValue) setenv(Name.c_str(), Old.c_str(), 1);
+    else unsetenv(Name.c_str());
 }
 
 int CountPixels(int Color) {

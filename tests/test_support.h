@@ -21,13 +21,14 @@ struct RecordedBox {
 extern std::vector<RecordedBox> RecordedBoxes;
 extern int BoxAnswer;
 
-// The Tyrvane defaults, the sine and cosine tables, the rotated images, empty
-// object lists, the default random seed, Cycle 0, and a black canvas of the
-// given size as MainPresentationSpace with Screen set to match.
+// The Tyrvane defaults, Maximize 0, the game's start state (ResetGame), the
+// default random seed, and a black canvas of the given size as
+// MainPresentationSpace with Screen set to match.
 void ResetWorld(int Width = 800, int Height = 600);
 
 // Runs a test in a fresh temporary directory that is removed afterwards, with
-// the world reset and boxes recorded.
+// the world reset and boxes recorded. What the test left in the game's state
+// is reset again at the end.
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -35,6 +36,20 @@ protected:
     std::string Directory;   // the temporary working directory
 private:
     std::string OldDirectory;
+};
+
+// Sets an environment variable until the object goes, then puts back what
+// was there before (or removes it again).
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* Name, const std::string& Value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+private:
+    std::string Name;
+    std::string Old;
+    bool HadValue;
 };
 
 // The number of pixels of a colour on the main canvas.

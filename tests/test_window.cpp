@@ -221,6 +221,9 @@ TEST(MainWindow, ResizingStartsANewGameLaidOutForTheNewSize) {
     MainWindowFunction(ClientId, WM_PAINT, 0, 0);
     EXPECT_EQ(ForceNewGame, 0);
     DestroyMainWindow();
+    MainClientWindow = 0;
+    MainPresentationSpace = 0;
+    ResetGame();
 }
 
 }  // namespace
@@ -249,8 +252,10 @@ TEST(MainWindow, AMaximisedWindowIsRememberedAndOpensMaximisedNextTime) {
     Pump(50);
     EXPECT_EQ(MainWindowMaximized(), 1);
     DestroyMainWindow();
+    Maximize = 0;
     std::filesystem::current_path(Old);
     std::filesystem::remove_all(Template);
 }
+
 
 }  // namespace

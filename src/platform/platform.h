@@ -224,8 +224,3 @@ void SleepMilliseconds(int Milliseconds);
 // The wave device
 
 #include "wavedevice.h"
-
-// ---------------------------------------------------------------------------
-// The help window, the help key, menu items, desktop preferences
-
-#include "helpwindow.h"

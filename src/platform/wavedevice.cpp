@@ -180,6 +180,14 @@ void CloseOutput(std::uint16_t Code) {
     Output = 0;
 }
 
+// The audio system runs only while the device is open, so an open after a
+// close starts it afresh, on the driver the environment names then.
+void StopAudio() {
+    if (!AudioStarted) return;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    AudioStarted = false;
+}
+
 std::uint32_t Open(const PlayListCommand* PlayList, std::uint16_t* DeviceId) {
     std::lock_guard<std::mutex> Guard(CommandLock);
     if (OpenId != 0) return WAVEERR_IN_USE;
@@ -190,9 +198,13 @@ std::uint32_t Open(const PlayListCommand* PlayList, std::uint16_t* DeviceId) {
             return WAVEERR_NO_AUDIO_SYSTEM;
         }
         AudioStarted = true;
-        std::atexit([] { Exiting.store(true); });
+        static const bool AtExitSet = std::atexit([] { Exiting.store(true); }) == 0;
+        static_cast<void>(AtExitSet);
     }
-    if (const std::uint32_t Error = OpenOutput(DEFAULT_FORMAT)) return Error;
+    if (const std::uint32_t Error = OpenOutput(DEFAULT_FORMAT)) {
+        StopAudio();
+        return Error;
+    }
     if (++LastId == 0) LastId = 1;
     OpenId = LastId;
     SDL_LockAudioDevice(Output);
@@ -299,6 +311,7 @@ std::uint32_t Close(std::uint16_t DeviceId) {
     if (Output != 0) CloseOutput(MCI_NOTIFY_ABORTED);
     OpenId = 0;
     OpenPlayList = nullptr;
+    StopAudio();
     return 0;
 }
 
