@@ -1,7 +1,8 @@
 # Puts the game and what it reads at start-up into the run directory. The
 # scenario and wave files are made by the tools only when missing, so a
-# user's edited scenario files survive a rebuild.
-file(COPY ${BIN_DIR}/tyrvane DESTINATION ${RUN_DIR})
+# user's edited scenario files survive a rebuild; the game and its help
+# library are built files and always replaced.
+file(COPY ${BIN_DIR}/tyrvane ${BIN_DIR}/tyrvane.hlp DESTINATION ${RUN_DIR})
 file(GLOB tools ${BIN_DIR}/tyrvane-*)
 foreach(tool ${tools})
   if(NOT IS_DIRECTORY ${tool})

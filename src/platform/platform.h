@@ -224,3 +224,8 @@ void SleepMilliseconds(int Milliseconds);
 // The wave device
 
 #include "wavedevice.h"
+
+// ---------------------------------------------------------------------------
+// The help window, the help key, menu items, desktop preferences
+
+#include "helpwindow.h"

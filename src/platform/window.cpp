@@ -310,10 +310,14 @@ void BuildMenuBar(QMenuBar* Bar) {
     for (const MenuEntry& E : MenuTable) {
         const QString Text = E.Text != nullptr ? QString::fromLatin1(E.Text).replace('~', '&') : QString();
         switch (E.Kind) {
-        case MenuEntry::SUBMENU: Current = Bar->addMenu(Text); break;
+        case MenuEntry::SUBMENU:
+            Current = Bar->addMenu(Text);
+            Current->menuAction()->setData(E.Id);   // the help key and EnableMenuItem find items by id
+            break;
         case MenuEntry::ITEM: {
             QAction* Action = Current->addAction(Text);
             const int Id = E.Id;
+            Action->setData(Id);
             QObject::connect(Action, &QAction::triggered, [Id] { Deliver(WM_COMMAND, static_cast<MessageParam>(Id), 0); });
             break;
         }
@@ -517,4 +521,20 @@ QWidget* OwnerWidget(WindowId Owner) {
     if (Owner == 0) return nullptr;
     if (QWidget* Dialog = DialogWidget(Owner)) return Dialog;
     return Frame;
+}
+
+static QAction* MenuAction(int Id) {
+    if (Frame == nullptr || Id == 0) return nullptr;
+    for (QAction* Action : Frame->menuBar()->findChildren<QAction*>())
+        if (Action->data().toInt() == Id) return Action;
+    return nullptr;
+}
+
+void EnableMenuItem(int Id, int Enable) {
+    if (QAction* Action = MenuAction(Id)) Action->setEnabled(Enable != 0);
+}
+
+int IsMenuItemEnabled(int Id) {
+    const QAction* Action = MenuAction(Id);
+    return Action == nullptr ? -1 : Action->isEnabled() ? 1 : 0;
 }
