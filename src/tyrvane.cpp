@@ -507,7 +507,8 @@ int CheckForEndOfGame() {
     const bool OutOfShells = Player != nullptr && EnemyShip != nullptr && Player->Shells == 0 && EnemyShip->Shells == 0;
     if (PlayerDestroyed || EnemyDestroyed || OutOfShells) {
         EndGameStarted = 1;
-        EndGameTimer = Cycle + EndGameTimerAmountC;
+        // A delay of any length, up to never ending.
+        EndGameTimer = SaturatingAdd(Cycle, EndGameTimerAmountC);
     }
     return 0;
 }
@@ -545,7 +546,7 @@ void GameThread(std::uint32_t) {
             EventSemWait(DoNextCycle);
             TimerOverflow = EventSemReset(DoNextCycle) > 1 ? 1 : 0;
             if (ThreadLeaveSafePoint() == 0) return;
-            Cycle = Cycle + 1;
+            Cycle = SaturatingAdd(Cycle, 1);
         }
     }
 }

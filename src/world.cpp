@@ -150,8 +150,14 @@ void BreakUp(ObjectStruct* Asteroid) {
         break;
     }
     // A factor of 0 or below makes no copies and moves nothing: the asteroid
-    // only shrinks. The step never divides by zero.
-    const int Pieces = std::max(AsteroidBreakupFactor, 0);
+    // only shrinks. The step never divides by zero. A factor beyond the
+    // number of directions fans out one piece per degree, and no break-up
+    // makes the field hold more than MAX_LIVE_OBJECTS: pieces that start
+    // this close together break each other up again at once, and a factor
+    // of thousands would fill the memory within a few cycles.
+    const int Fan = std::clamp(AsteroidBreakupFactor, 0, NUM_ANGLES);
+    const int Room = MAX_LIVE_OBJECTS - SizeOfList(ObjectList);
+    const int Pieces = Fan > 1 ? std::min(Fan, std::max(Room, 0) + 1) : Fan;
     ObjectStruct* Last = Asteroid;
     for (int I = 1; I < Pieces; ++I) {
         ObjectStruct* Copy = NewObject(Asteroid);
@@ -159,7 +165,7 @@ void BreakUp(ObjectStruct* Asteroid) {
         Last->Next = Copy;
         Last = Copy;
     }
-    const int Step = 360 / std::max(AsteroidBreakupFactor, 1);
+    const int Step = 360 / std::max(Fan, 1);
     int Direction = Random() % 360;
     ObjectStruct* Piece = Asteroid;
     for (int I = 0; I < Pieces; ++I, Piece = Piece->Next) {
@@ -183,8 +189,9 @@ void Collide(ObjectStruct* A, bool AShield, ObjectStruct* B, bool BShield) {
     if (B->Kind == SUN || (A->Kind != SUN && (!AShield || BothShields)))
         BAnimate = ExplodeObject(A, B, 1) == 0 ? 1 : 0;
     if (A->Kind == SUN || (B->Kind != SUN && (!BShield || BothShields))) ExplodeObject(B, A, BAnimate);
-    A->ShieldCapacity -= 1;
-    B->ShieldCapacity -= 1;
+    // Capacities come from the user and may start at the int minimum.
+    A->ShieldCapacity = SaturatingAdd(A->ShieldCapacity, -1);
+    B->ShieldCapacity = SaturatingAdd(B->ShieldCapacity, -1);
 }
 
 // The collision test reads, of each object in list order, its position, its
@@ -365,7 +372,7 @@ void MoveAndDisplayObjects() {
             break;
         case SHELL:
             MoveAndRotateObject(Object);
-            Object->ShellLife -= 1;
+            Object->ShellLife = SaturatingAdd(Object->ShellLife, -1);
             if (Object->ShellLife < 0) ExplodeObject(Object, nullptr, 0);
             break;
         case SHIP: {

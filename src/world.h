@@ -23,6 +23,10 @@ void MoveAndRotateObject(ObjectStruct* Object);
 void FireShells(ObjectStruct* Ship);
 void GenerateAsteroids();
 
+// The most objects a break-up lets the field hold (the cycle benchmark
+// measures a field this full).
+constexpr int MAX_LIVE_OBJECTS = 5000;
+
 void CheckForCollisions();
 // Returns 1 when Object became an explosion, 0 when it broke up.
 int ExplodeObject(ObjectStruct* Object, ObjectStruct* Hit, int Animate);

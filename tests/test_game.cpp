@@ -1,5 +1,6 @@
 // The object pool, the tables, the start of a game, the end-of-game rule,
 // the keys and the display positions.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -162,6 +163,18 @@ TEST_F(GameFrameTest, TheStateAtTheEndOfTheDelayCounts) {
     EXPECT_EQ(CheckForEndOfGame(), 1);
     EXPECT_EQ(PlayerWins, 1);
     EXPECT_EQ(Ties, 0);
+}
+
+TEST_F(GameFrameTest, AnEndOfGameDelayBeyondTheIntRangeNeverRunsOut) {
+    EndGameTimerAmountS = 1e8f;   // saturates at the int limit in cycles
+    RecomputeInternalParameters();
+    InitializeForGame();
+    PlayerShip->Kind = EXPLOSION;
+    Cycle = 10;
+    EXPECT_EQ(CheckForEndOfGame(), 0);   // the delay starts
+    EXPECT_EQ(EndGameTimer, INT_MAX);
+    Cycle = 11;
+    EXPECT_EQ(CheckForEndOfGame(), 0) << "the game went on ending";
 }
 
 TEST_F(GameFrameTest, ForceNewGameEndsAtOnceWithoutScoring) {

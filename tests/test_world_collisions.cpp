@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "test_world.h"
@@ -244,6 +245,29 @@ TEST_F(WorldCollisions, BreakUpFansThePiecesOutFromOneRandomDirection) {
             Direction = (Direction + Step) % 360;
         }
     }
+}
+
+// A factor of thousands would fill the memory within a few cycles: pieces
+// that start this close together break each other up again at once.
+TEST_F(WorldCollisions, AHugeFactorFansOnePiecePerDegreeAndNeverOverfillsTheField) {
+    AsteroidBreakupFactor = INT_MAX;
+    ObjectList = nullptr;
+    ObjectStruct* Asteroid = Spawn(AsteroidLargePrototype, {300.0f, 200.0f});
+    EXPECT_EQ(ExplodeObject(Asteroid, nullptr, 1), 0);
+    std::set<std::pair<float, float>> Places;
+    for (const ObjectStruct* Piece : ListOf(ObjectList)) Places.insert({Piece->Position.x, Piece->Position.y});
+    EXPECT_EQ(SizeOfList(ObjectList), NUM_ANGLES);
+    EXPECT_EQ(Places.size(), static_cast<std::size_t>(NUM_ANGLES)) << "one direction per piece";
+
+    // Near the limit only what fits is made; at it the asteroid only shrinks.
+    while (SizeOfList(ObjectList) < MAX_LIVE_OBJECTS - 10) Spawn(ShellPrototype, {10.0f, 10.0f});
+    Asteroid = Spawn(AsteroidMediumPrototype, {500.0f, 200.0f});
+    ExplodeObject(Asteroid, nullptr, 1);
+    EXPECT_EQ(SizeOfList(ObjectList), MAX_LIVE_OBJECTS);
+    Asteroid = Spawn(AsteroidLargePrototype, {500.0f, 400.0f});
+    ExplodeObject(Asteroid, nullptr, 1);
+    EXPECT_EQ(SizeOfList(ObjectList), MAX_LIVE_OBJECTS + 1);
+    EXPECT_EQ(Asteroid->Kind, ASTEROID_MEDIUM);
 }
 
 TEST_F(WorldCollisions, ASpentShieldStopsCountingAtTheNextPairAsSecondMember) {
