@@ -49,7 +49,7 @@ void PrepareOnce() {
 // True when a grid cell centred at (X, Y) would lie too near the sun or a
 // ship: those start out of everyone's reach.
 bool NearSpecial(float X, float Y) {
-    for (const ObjectStruct* Special : {Sun, PlayerShip.Load(), EnemyShip}) {
+    for (const ObjectStruct* Special : {Sun, PlayerShip, EnemyShip}) {
         if (Special == nullptr) continue;
         if (std::fabs(Special->Position.x - X) < 40.0f && std::fabs(Special->Position.y - Y) < 40.0f) return true;
     }

@@ -98,7 +98,8 @@ const ObjectStruct ExplosionPrototype = {.Kind = EXPLOSION, .Position = {}, .Vel
 ObjectStruct* ObjectList = nullptr;
 ObjectStruct* FreeList = nullptr;
 ObjectStruct* Sun = nullptr;
-Relaxed<ObjectStruct*> PlayerShip{nullptr};
+ObjectStruct* PlayerShip = nullptr;
+PlayerControlState PlayerControls;
 ObjectStruct* EnemyShip = nullptr;
 
 float Sin[NUM_ANGLES];
@@ -108,7 +109,7 @@ float Cos[NUM_ANGLES];
 // Game state and display
 
 Relaxed<int> Cycle{0};
-Relaxed<int> ForceNewGame{0};
+Published<int> ForceNewGame{0};
 int EndGameStarted = 0;
 int EndGameTimer = 0;
 int AsteroidGenerationCycle = 0;

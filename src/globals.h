@@ -7,10 +7,11 @@
 //
 // Threads: the main thread changes parameters, file names and images only
 // before the game thread exists or while it is suspended, so those need no
-// lock. The few values that the main thread writes while the game runs (the
-// player's control fields, ForceNewGame, Screen, the display positions,
-// PlayerShip, Cycle for the tick log) are Relaxed<>: relaxed atomics that
-// read and assign like plain values.
+// lock. The object records belong to the game thread alone. The few values
+// that the main thread writes while the game runs (PlayerControls, Screen,
+// the display positions, Cycle for the tick log) are Relaxed<>: relaxed
+// atomics that read and assign like plain values. ForceNewGame is
+// Published<>: setting it publishes the Screen written before it.
 #pragma once
 
 #include <atomic>
@@ -35,6 +36,20 @@ struct Relaxed {
     T Load() const noexcept { return Value.load(std::memory_order_relaxed); }
     void Store(T V) noexcept { Value.store(V, std::memory_order_relaxed); }
     T operator->() const noexcept requires std::is_pointer_v<T> { return Load(); }
+};
+
+// A value one thread sets to hand the other thread what it wrote before:
+// stores release, loads acquire, and Take reads and resets it in one step.
+template <typename T>
+struct Published {
+    std::atomic<T> Value;
+
+    constexpr Published(T V = T{}) noexcept : Value(V) {}
+    Published(const Published&) = delete;
+    Published& operator=(const Published&) = delete;
+    Published& operator=(T V) noexcept { Value.store(V, std::memory_order_release); return *this; }
+    operator T() const noexcept { return Value.load(std::memory_order_acquire); }
+    T Take() noexcept { return Value.exchange(T{}, std::memory_order_acq_rel); }
 };
 
 // ---------------------------------------------------------------------------
@@ -78,7 +93,7 @@ struct Image {
 
 // Every field starts at zero; the prototypes name only what differs.
 struct ObjectStruct {
-    Relaxed<ObjectKind> Kind = {};   // read by the key handler on the main thread
+    ObjectKind Kind = {};
     Vector Position = {};
     Vector Velocity = {};
     float Mass = 0.0f;
@@ -88,12 +103,12 @@ struct ObjectStruct {
     int PrimaryNumCoords = 0;
     int SecondaryNumCoords = 0;
     const Image* Images = nullptr;        // first of 360
-    Relaxed<int> Fire = {};          // the five controls: keyboard or pilot
-    Relaxed<int> RotateCCW = {};
-    Relaxed<int> RotateCW = {};
-    Relaxed<int> Shield = {};
+    int Fire = 0;                   // the five controls: keys (PlayerControls) or pilot
+    int RotateCCW = 0;
+    int RotateCW = 0;
+    int Shield = 0;
     int ShieldLastCycle = 0;
-    Relaxed<int> Thrust = {};
+    int Thrust = 0;
     int ThrustLastCycle = 0;
     int OrbitAchieved = 0;
     int ReloadTime = 0;
@@ -134,7 +149,20 @@ extern Image ExplosionImage[NUM_ANGLES];
 extern ObjectStruct* ObjectList;   // live objects of this game (game thread)
 extern ObjectStruct* FreeList;     // spare records, never returned to the heap
 extern ObjectStruct* Sun;          // null when disabled
-extern Relaxed<ObjectStruct*> PlayerShip;  // the key handler writes through it
+extern ObjectStruct* PlayerShip;   // null when disabled
+
+// The player's five controls as the keys hold them. The window procedure
+// sets them on the main thread (a gamepad would set the same); every cycle
+// the game thread copies them into the player's ship while it is a ship.
+// The main thread never touches an object record.
+struct PlayerControlState {
+    Relaxed<int> Fire;
+    Relaxed<int> RotateCCW;
+    Relaxed<int> RotateCW;
+    Relaxed<int> Shield;
+    Relaxed<int> Thrust;
+};
+extern PlayerControlState PlayerControls;
 extern ObjectStruct* EnemyShip;
 
 // Angle index d stands for d * 6.28 / 360 radians.
@@ -145,7 +173,9 @@ extern float Cos[NUM_ANGLES];
 // Game state and display
 
 extern Relaxed<int> Cycle;          // cycle of the running game, from 0
-extern Relaxed<int> ForceNewGame;   // main thread asks to end the game unscored
+// The main thread asks to end the game unscored (after writing Screen, for a
+// new size); the game thread takes the request once per cycle.
+extern Published<int> ForceNewGame;
 extern int EndGameStarted;
 extern int EndGameTimer;
 extern int AsteroidGenerationCycle;

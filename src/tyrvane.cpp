@@ -8,10 +8,12 @@
 //   dialogs suspend the game thread. It stops only at its safe point, the
 //   wait for the next tick, where it holds no lock, so no cycle runs while a
 //   command is in progress.
-// - Lock-free values: the key handler writes the player's controls through
-//   PlayerShip; the paint handler rewrites Screen and the display positions
-//   and sets ForceNewGame; the tick handler reads Cycle for the log. All are
-//   Relaxed<> values.
+// - Lock-free values: the key handler sets PlayerControls, which every cycle
+//   copies into the player's ship (the main thread never touches an object
+//   record); the paint handler rewrites Screen and the display positions and
+//   then sets ForceNewGame, whose release hands the new Screen over; the game
+//   thread takes the request once per cycle. The tick handler reads Cycle for
+//   the log.
 // - Drawing: both threads draw into the one canvas, which serialises them.
 //   The game thread ends every cycle with CanvasFrameDone; the window shows
 //   only pictures of finished cycles.
@@ -165,6 +167,9 @@ void ResetGame() {
     EndGameStarted = 0;
     EndGameTimer = 0;
     ForceNewGame = 0;
+    for (Relaxed<int>* Control : {&PlayerControls.Fire, &PlayerControls.RotateCCW, &PlayerControls.RotateCW,
+                                  &PlayerControls.Shield, &PlayerControls.Thrust})
+        *Control = 0;
     Cycle = 0;
     AsteroidGenerationCycle = 0;
     Screen.Store(FIRST_SCREEN);
@@ -340,28 +345,37 @@ static bool KeyMatches(std::uint16_t Code, int KeyCode) {
     return Code == KeyCode || (KeyCode < 256 && (Code & 0xff) == KeyCode);
 }
 
+// Keys set PlayerControls whether or not the player's ship lives: a key
+// released while it is an explosion must not stay down for the next ship.
 static void HandleKey(std::uint32_t Parm1, std::uint32_t Parm2) {
-    ObjectStruct* Ship = PlayerShip;
-    if (Ship == nullptr || Ship->Kind != SHIP) return;
     const auto Code = static_cast<std::uint16_t>(Parm2 & 0xffff);
     const int Down = (Parm1 & 0xffff & KC_KEYUP) != 0 ? 0 : 1;
-    if (KeyMatches(Code, KeyCodeFire)) Ship->Fire = Down;
+    if (KeyMatches(Code, KeyCodeFire)) PlayerControls.Fire = Down;
     // One key may fire and do one of these, but never two of them.
     static const struct {
         const int* KeyCode;
-        Relaxed<int> ObjectStruct::*Control;
+        Relaxed<int> PlayerControlState::*Control;
     } Controls[] = {
-        {&KeyCodeRotateCCW, &ObjectStruct::RotateCCW},
-        {&KeyCodeRotateCW, &ObjectStruct::RotateCW},
-        {&KeyCodeShield, &ObjectStruct::Shield},
-        {&KeyCodeThrust, &ObjectStruct::Thrust},
+        {&KeyCodeRotateCCW, &PlayerControlState::RotateCCW},
+        {&KeyCodeRotateCW, &PlayerControlState::RotateCW},
+        {&KeyCodeShield, &PlayerControlState::Shield},
+        {&KeyCodeThrust, &PlayerControlState::Thrust},
     };
     for (const auto& Row : Controls) {
         if (KeyMatches(Code, *Row.KeyCode)) {
-            Ship->*Row.Control = Down;
+            PlayerControls.*Row.Control = Down;
             break;
         }
     }
+}
+
+void TakePlayerControls(ObjectStruct* Ship) {
+    if (Ship == nullptr || Ship->Kind != SHIP) return;
+    Ship->Fire = PlayerControls.Fire;
+    Ship->RotateCCW = PlayerControls.RotateCCW;
+    Ship->RotateCW = PlayerControls.RotateCW;
+    Ship->Shield = PlayerControls.Shield;
+    Ship->Thrust = PlayerControls.Thrust;
 }
 
 static bool SameRect(const Rect& A, const Rect& B) {
@@ -486,7 +500,11 @@ int CheckForEndOfGame() {
     ObjectStruct* Player = PlayerShip;
     const bool PlayerDestroyed = Destroyed(Player);
     const bool EnemyDestroyed = Destroyed(EnemyShip);
-    if (ForceNewGame != 0) {
+    // The one read of the request in a cycle: one made after it waits for
+    // the next cycle (and ends the next game), so none is lost, and a game
+    // that ended by the rules is scored whenever a request comes.
+    const bool Forced = ForceNewGame.Take() != 0;
+    if (Forced) {
         EndGameStarted = 1;
         EndGameTimer = Cycle;
     }
@@ -494,13 +512,12 @@ int CheckForEndOfGame() {
         if (Cycle < EndGameTimer) return 0;
         EndGameStarted = 0;
         ReturnAllObjects();
-        if (KeepScore != 0 && ForceNewGame == 0) {
+        if (KeepScore != 0 && !Forced) {
             ShowScore(CLR_BLACK);
             if (PlayerDestroyed && !EnemyDestroyed) ++EnemyWins;
             else if (EnemyDestroyed && !PlayerDestroyed) ++PlayerWins;
             else ++Ties;
         }
-        ForceNewGame = 0;
         PlayerShip = nullptr;
         return 1;
     }
@@ -520,8 +537,10 @@ int RunOneCycle(int TimerOverflow) {
     if (DisplayTime != 0)
         ShowNumber("Time = ", Cycle / CYCLES_PER_SECOND, TimeDisplayX, TimeDisplayY,
                    TimerOverflow != 0 ? CLR_RED : CLR_WHITE);
-    if (KeepScore != 0 && ForceNewGame == 0) ShowScore(CLR_WHITE);
+    // A game that goes on was not forced to end in this cycle.
+    if (KeepScore != 0) ShowScore(CLR_WHITE);
     ObjectStruct* Player = PlayerShip;
+    TakePlayerControls(Player);
     if (EnemyShip != nullptr) EnemyShipActions(EnemyShip, Player);
     if (Player != nullptr && EnableAutoPlay != 0) EnemyShipActions(Player, EnemyShip);
     MoveAndDisplayObjects();

@@ -3,8 +3,8 @@
 //
 // The two threads meet here. The main thread runs the window procedure; the
 // game thread runs GameThread. What they share:
-// - without a lock, the Relaxed values of globals.h (the player's controls,
-//   ForceNewGame, Screen, the display positions, Cycle);
+// - without a lock, the Relaxed and Published values of globals.h
+//   (PlayerControls, ForceNewGame, Screen, the display positions, Cycle);
 // - the sound queue's device state, under SoundMutex (sound_internal.h);
 // - the canvas, whose calls serialise themselves (platform.h says which
 //   calls each thread may use);
@@ -48,6 +48,10 @@ int RunOneCycle(int TimerOverflow);
 void ShowNumber(const char* Title, int Number, int X, int Y, int Color);
 void FillSinCosTables();
 void BuildAllRotatedImages();
+
+// Copies PlayerControls into the ship while it is a ship (every cycle, before
+// the pilots, so auto play still rewrites them).
+void TakePlayerControls(ObjectStruct* Ship);
 
 ObjectStruct* NewObject(const ObjectStruct* Like);
 // Clears the five controls, what the keyboard or the pilot sets.

@@ -85,7 +85,7 @@ void KeepInsideField(ObjectStruct* Object) {
         else if (P.y < Bottom) P.y = Top;
         return;
     }
-    switch (Object->Kind.Load()) {
+    switch (Object->Kind) {
     case SHIP: {
         bool Bounced = false;
         if (P.x > Right || P.x < Left) {
@@ -135,7 +135,7 @@ void PushFront(ObjectStruct* Object) {
 // AsteroidBreakupFactor pieces of the next smaller size, fanned out evenly
 // from a random direction.
 void BreakUp(ObjectStruct* Asteroid) {
-    switch (Asteroid->Kind.Load()) {
+    switch (Asteroid->Kind) {
     case ASTEROID_XTRA_LARGE:
         Asteroid->Kind = ASTEROID_LARGE;
         Asteroid->Images = AsteroidLargeImage;
@@ -358,7 +358,7 @@ void DrawShield(const ObjectStruct* Ship, int Erase) {
 
 void MoveAndDisplayObjects() {
     for (ObjectStruct* Object = ObjectList; Object != nullptr; Object = Object->Next) {
-        switch (Object->Kind.Load()) {
+        switch (Object->Kind) {
         case SUN:
             // The sun flickers by showing a random turn each cycle.
             DrawObject(Object, 1);

@@ -1,12 +1,16 @@
 // The object pool, the tables, the start of a game, the end-of-game rule,
 // the keys and the display positions.
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "options.h"
+#include "platform/platform.h"
 #include "test_support.h"
 #include "tyrvane.h"
 #include "utils.h"
@@ -189,6 +193,49 @@ TEST_F(GameFrameTest, ForceNewGameEndsAtOnceWithoutScoring) {
     EXPECT_EQ(ForceNewGame, 0);
 }
 
+// The main thread may ask for a new game at any moment, also while the game
+// thread is ending a game by the rules. Each request must end exactly one
+// game unscored, and every other game is scored: a request is neither lost
+// nor taken for a game it did not end.
+std::atomic<int> RequestsMade{0};
+std::atomic<bool> RequestsDone{false};
+constexpr int REQUESTS = 1500;
+
+void MakeRequests(std::uint32_t) {
+    std::uint32_t Pause = 1;
+    for (int I = 0; I < REQUESTS; ++I) {
+        while (ForceNewGame != 0) std::this_thread::yield();   // taken: the next may come
+        // At some moment of the game thread's next call or two, not always
+        // just after it took the last one.
+        Pause = Pause * 1103515245u + 12345u;
+        std::this_thread::sleep_for(std::chrono::microseconds((Pause >> 16) % 400));
+        ForceNewGame = 1;
+        ++RequestsMade;
+    }
+    RequestsDone = true;
+}
+
+TEST_F(GameFrameTest, EveryNewGameRequestEndsOneGameUnscoredAndNoOther) {
+    KeepScore = 1;
+    RequestsMade = 0;
+    RequestsDone = false;
+    StartThread(MakeRequests, 0, 256 * 1024);
+    int Games = 0, Unscored = 0;
+    while (!RequestsDone || ForceNewGame != 0) {
+        InitializeForGame();
+        EnemyShip->Kind = EXPLOSION;   // a game that ends by the rules in this very call
+        EndGameStarted = 1;
+        EndGameTimer = Cycle;
+        const int Scored = PlayerWins + EnemyWins + Ties;
+        ASSERT_EQ(CheckForEndOfGame(), 1);
+        ++Games;
+        if (PlayerWins + EnemyWins + Ties == Scored) ++Unscored;
+    }
+    EXPECT_EQ(RequestsMade, REQUESTS);
+    EXPECT_EQ(Unscored, REQUESTS) << "of " << Games << " games";
+    EXPECT_EQ(PlayerWins, Games - Unscored);
+}
+
 TEST_F(GameFrameTest, WithBothShipsDisabledOnlyForceNewGameEndsTheGame) {
     EnablePlayer = EnableEnemy = 0;
     InitializeForGame();
@@ -224,26 +271,61 @@ TEST_F(GameFrameTest, KeyEventsSetAndClearTheControls) {
         ObjectStruct* Ship = PlayerShip;
         MainWindowFunction(2, WM_CHAR, 0, Case.Code);
         MainWindowFunction(2, WM_CHAR, 0, Case.Code);   // a repeat
+        TakePlayerControls(Ship);                       // what the next cycle does first
         EXPECT_EQ(Ship->Fire, Case.ExpectFire) << Case.Name;
         EXPECT_EQ(Ship->RotateCCW, Case.ExpectCCW) << Case.Name;
         EXPECT_EQ(Ship->RotateCW, Case.ExpectCW) << Case.Name;
         EXPECT_EQ(Ship->Shield, Case.ExpectShield) << Case.Name;
         EXPECT_EQ(Ship->Thrust, Case.ExpectThrust) << Case.Name;
         MainWindowFunction(2, WM_CHAR, KC_KEYUP, Case.Code);
+        TakePlayerControls(Ship);
         EXPECT_EQ(Ship->Fire + Ship->RotateCCW + Ship->RotateCW + Ship->Shield + Ship->Thrust, 0) << Case.Name;
         ForceNewGame = 1;
         CheckForEndOfGame();
     }
 }
 
-TEST_F(GameFrameTest, KeysChangeNothingWithoutALiveShip) {
+// The key handler runs on the main thread while the game thread may have
+// recycled the player's record as a shell or an asteroid: it writes no
+// record, only PlayerControls, which the game thread copies into the ship
+// at the start of each cycle while it is a ship.
+TEST_F(GameFrameTest, KeysNeverWriteAnObjectRecord) {
     InitializeForGame();
     ObjectStruct* Ship = PlayerShip;
-    Ship->Kind = EXPLOSION;
-    MainWindowFunction(2, WM_CHAR, 0, KEY_CODE_UP);
-    EXPECT_EQ(Ship->Fire, 0);
+    MainWindowFunction(2, WM_CHAR, 0, KEY_CODE_DOWN);
+    EXPECT_EQ(Ship->Thrust, 0) << "written behind the game thread's back";
+    EXPECT_EQ(PlayerControls.Thrust, 1);
+    RunOneCycle(0);
+    EXPECT_EQ(Ship->Thrust, 1);
+    EXPECT_EQ(Ship->ThrustLastCycle, 1) << "the ship thrust in this cycle";
+
+    // A record that is no longer a ship takes nothing.
+    Ship->Kind = SHELL;
+    Ship->Thrust = 0;
+    TakePlayerControls(Ship);
+    EXPECT_EQ(Ship->Thrust, 0);
+
+    // A key let go while there is no ship is up for the next one.
     PlayerShip = nullptr;
-    MainWindowFunction(2, WM_CHAR, 0, KEY_CODE_UP);   // must not touch anything
+    MainWindowFunction(2, WM_CHAR, KC_KEYUP, KEY_CODE_DOWN);
+    ForceNewGame = 1;
+    CheckForEndOfGame();
+    InitializeForGame();
+    RunOneCycle(0);
+    EXPECT_EQ(PlayerShip->Thrust, 0);
+    EXPECT_EQ(PlayerShip->ThrustLastCycle, 0);
+}
+
+// With auto play the pilot still has the last word on the player's controls.
+TEST_F(GameFrameTest, AutoPlayRewritesWhatTheKeysHold) {
+    EnableAutoPlay = 1;
+    InitializeForGame();
+    PlayerShip->OrbitAchieved = 1;
+    EnableDefense = EnableOffense = 0;   // the pilot then clears everything
+    MainWindowFunction(2, WM_CHAR, 0, KEY_CODE_UP);
+    MainWindowFunction(2, WM_CHAR, 0, KEY_CODE_DOWN);
+    RunOneCycle(0);
+    EXPECT_EQ(PlayerShip->Fire + PlayerShip->Thrust, 0);
 }
 
 using Displays = GameTest;

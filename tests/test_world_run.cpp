@@ -139,14 +139,14 @@ TEST_F(WorldRun, ALongBusyRunLeavesNoStrayPixelsAndAWholePool) {
         const int Part = Step / Stretch;
         WrapScreen = Part % 2;
         EnableAutoPlay = Part < 2 ? 1 : 0;
-        ObjectStruct* Player = PlayerShip;
-        if (EnableAutoPlay == 0 && Player != nullptr && Player->Kind == SHIP && Step % 7 == 0) {
+        // The scripted player holds its keys; each cycle hands them to the ship.
+        if (EnableAutoPlay == 0 && Step % 7 == 0) {
             Script = Script * 1103515245u + 12345u;
-            Player->Thrust = (Script >> 16) & 1;
-            Player->RotateCCW = (Script >> 17) & 1;
-            Player->RotateCW = (Script >> 18) & 1;
-            Player->Shield = ((Script >> 19) & 3) == 0;
-            Player->Fire = (Script >> 21) & 1;
+            PlayerControls.Thrust = (Script >> 16) & 1;
+            PlayerControls.RotateCCW = (Script >> 17) & 1;
+            PlayerControls.RotateCW = (Script >> 18) & 1;
+            PlayerControls.Shield = ((Script >> 19) & 3) == 0;
+            PlayerControls.Fire = (Script >> 21) & 1;
         }
         if (RunOneCycle(0) != 0) {
             ++Games;
