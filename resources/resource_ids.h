@@ -34,3 +34,19 @@ enum MenuId : int {
     IDM_USING_HELP = 503,
     IDM_PRODUCT_INFORMATION = 504,
 };
+
+// The option dialogs (tyrvane_dialogs.inc) by resource id, in the order of
+// their menu commands; a dialog's id is also the key of its help panel.
+enum OptionDialogId : int {
+    IDD_ASTEROID_OPTIONS = 10,
+    IDD_DISPLAY_OPTIONS = 20,
+    IDD_ENEMY_OPTIONS = 30,
+    IDD_GENERAL_OPTIONS = 40,
+    IDD_KEYS_OPTIONS = 50,
+    IDD_PLAYER_OPTIONS = 60,
+    IDD_SHIP_OPTIONS = 70,
+    IDD_SOUND_OPTIONS = 80,
+};
+
+// The push button of an option dialog that shows the dialog's help.
+constexpr int DID_HELP_BUTTON = 99;

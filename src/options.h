@@ -12,6 +12,7 @@
 // line has reached the disk. A failed write leaves the old file as it was.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "globals.h"
@@ -73,3 +74,29 @@ int ReadIniFile();
 // Same outcomes as WriteCfgFile. Without a main window (at start-up) the
 // "maximize" line carries Maximize as read.
 int WriteIniFile();
+
+// ---------------------------------------------------------------------------
+// The option dialogs (optiondialogs.cpp): one per Options command, each a
+// template and a table of fields, served by one dialog procedure.
+
+struct FieldDescriptorStruct;
+
+struct OptionDialog {
+    int Command;                          // the menu command, IDM_ASTEROID_OPTIONS ...
+    int ResourceId;                       // the template, also the key of its help panel
+    const FieldDescriptorStruct* Fields;  // ending with a NULL_CONTROL entry
+};
+
+// The eight, in the order of their commands.
+std::span<const OptionDialog> OptionDialogs();
+
+// Runs the dialog of an Options command (Handle: the main window, its
+// owner) and returns 1 after OK, 0 after Cancel, when the dialog cannot be
+// shown, or for any other command. Afterwards the volume is limited to 100,
+// the per-cycle values are derived again and, after the General dialog, the
+// explosion image is rebuilt. OK marks the scenario changed and starts a
+// new game; Cancel changes nothing.
+int ModifyOptions(WindowId Handle, int Command);
+
+// The procedure of all eight dialogs.
+std::uint32_t DialogFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2);

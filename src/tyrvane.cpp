@@ -290,9 +290,10 @@ static void ExitCommand(WindowId Handle, int Id) {
     PostWindowMessage(Handle, WM_QUIT, 0, 0);
 }
 
-// The option dialogs are not part of this version; the command keeps its
-// frame and its display update.
-static void OptionsCommand(WindowId, int) { RepositionDisplays(); }
+static void OptionsCommand(WindowId Handle, int Id) {
+    ModifyOptions(Handle, Id);
+    RepositionDisplays();
+}
 
 // The built-in values replace the scenario's, which makes it a change. The
 // log switch belongs to the settings file, not to a scenario, and stays.

@@ -636,6 +636,14 @@ int QueryDialogItemTextLength(WindowId Dialog, int ControlId) {
     return C != nullptr ? static_cast<int>(TextOf(*C).size()) : -1;
 }
 
+int SetDialogItemTip(WindowId Dialog, int ControlId, const char* Text) {
+    Control* C = FindControl(Dialog, ControlId);
+    if (C == nullptr) return 0;
+    C->Widget->setToolTip(FromLatin1(Text));
+    C->Widget->setAccessibleDescription(FromLatin1(Text));
+    return 1;
+}
+
 int EnableDialogItem(WindowId Dialog, int ControlId, int Enable) {
     Control* C = FindControl(Dialog, ControlId);
     if (C == nullptr) return 0;

@@ -175,6 +175,10 @@ int SetDialogItemText(WindowId Dialog, int ControlId, const char* Text);
 int QueryDialogItemText(WindowId Dialog, int ControlId, int Size, char* Buffer);
 // The length of the control's whole text, or -1 for no such control.
 int QueryDialogItemTextLength(WindowId Dialog, int ControlId);
+// The tip a control shows while the pointer rests on it, also its
+// description for screen readers; "" removes it. Latin-1, as texts are.
+// Returns 1 on success, 0 for no such control.
+int SetDialogItemTip(WindowId Dialog, int ControlId, const char* Text);
 // Enables (Enable != 0) or disables a control; returns 1 on success.
 int EnableDialogItem(WindowId Dialog, int ControlId, int Enable);
 int IsDialogItemEnabled(WindowId Dialog, int ControlId);

@@ -9,12 +9,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMainWindow>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "platform.h"
+#include "window_internal.h"
 
 namespace {
 
@@ -27,14 +27,6 @@ char* HeapCopy(const char* Text) {
     return Copy;
 }
 
-// The main window, which owns every dialog of the program.
-QWidget* OwnerWidget(WindowId Owner) {
-    if (Owner == 0) return nullptr;
-    for (QWidget* Widget : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(Widget) != nullptr) return Widget;
-    return nullptr;
-}
-
 bool IsPattern(const QString& Name) { return Name.contains('*') || Name.contains('?'); }
 
 }  // namespace
@@ -45,7 +37,7 @@ char* ShowFileDialog(WindowId Owner, const char* Title, const char* InitialName,
         const std::string Answer = Hook(Title, InitialName, Open);
         return Answer.empty() ? nullptr : HeapCopy(Answer.c_str());
     }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+    if (!PlatformInitialized() || !OnApplicationThread() || QuitWasRequested()) return nullptr;
 
     QFileDialog Dialog(OwnerWidget(Owner), QString::fromLocal8Bit(Title));
     Dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -278,6 +278,11 @@ int QueryDialogItemTextLength(WindowId Handle, int ControlId) {
     return C != nullptr ? static_cast<int>(TextOf(*C).size()) : -1;
 }
 
+// Nobody points at a control here; only whether it exists is told.
+int SetDialogItemTip(WindowId Handle, int ControlId, const char*) {
+    return FindControl(Handle, ControlId) != nullptr ? 1 : 0;
+}
+
 int EnableDialogItem(WindowId Handle, int ControlId, int Enable) {
     Dialog* D = nullptr;
     Control* C = FindControl(Handle, ControlId, &D);

@@ -1,0 +1,257 @@
+// The eight option dialogs: a field table for each, the one dialog
+// procedure they share, and ModifyOptions, which runs the dialog of an
+// Options command. The dialogs themselves are templates
+// (resources/tyrvane_dialogs.inc); the field framework moves the values.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "help.h"
+#include "options.h"
+#include "platform/platform.h"
+#include "pmutils.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+constexpr FieldDescriptorStruct Entry(int Id, void* Value, int Format) {
+    return {ENTRY_CONTROL, Id, Value, Format, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+constexpr FieldDescriptorStruct Check(int Id, int* Value) {
+    return {CHECK_BOX_CONTROL, Id, Value, 0, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+constexpr FieldDescriptorStruct End() {
+    return {NULL_CONTROL, 0, nullptr, 0, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
+const FieldDescriptorStruct ModifyAsteroidOptionsFields[] = {
+    Entry(1010, &AsteroidBreakupDistance, INTEGER_VALUE),
+    Entry(1011, &AsteroidBreakupFactor, INTEGER_VALUE),
+    Entry(1012, &AsteroidBreakupVelocityPPS, FLOAT_VALUE),
+    Entry(1013, &AsteroidGenerationDelayS, FLOAT_VALUE),
+    Entry(1014, &AsteroidGenerationStartS, FLOAT_VALUE),
+    Entry(1015, &AsteroidInitialVelocityPPS, FLOAT_VALUE),
+    Check(1016, &EnableAsteroids),
+    End(),
+};
+
+const FieldDescriptorStruct ModifyDisplayOptionsFields[] = {
+    Check(1020, &DisplayTime),
+    Check(1021, &KeepScore),
+    Check(1022, &WrapScreen),
+    End(),
+};
+
+const FieldDescriptorStruct ModifyEnemyOptionsFields[] = {
+    Check(1031, &EnableDefense),
+    Check(1030, &EnableEnemy),
+    Check(1032, &EnableOffense),
+    Entry(1033, &EnemyFuelS, FLOAT_VALUE),
+    Entry(1034, &EnemyShells, INTEGER_VALUE),
+    Entry(1035, &EnemyShieldCapacity, INTEGER_VALUE),
+    Entry(1036, &CautionDistance, INTEGER_VALUE),
+    Entry(1037, &DefenseTimeThresholdS, FLOAT_VALUE),
+    Entry(1038, &OffenseTimeThresholdS, FLOAT_VALUE),
+    End(),
+};
+
+const FieldDescriptorStruct ModifyGeneralOptionsFields[] = {
+    Entry(1040, &CollisionDistance, INTEGER_VALUE),
+    Check(1045, &EnableSun),
+    Entry(1042, &EndGameTimerAmountS, FLOAT_VALUE),
+    Entry(1043, &ExplosionLifeS, FLOAT_VALUE),
+    Entry(1044, &GravityPPSS, FLOAT_VALUE),
+    Entry(1041, &Speed, FLOAT_VALUE),
+    End(),
+};
+
+const FieldDescriptorStruct ModifyKeysOptionsFields[] = {
+    Entry(1050, &KeyCodeFire, KEY_CODE_VALUE),
+    Entry(1051, &KeyCodeRotateCCW, KEY_CODE_VALUE),
+    Entry(1052, &KeyCodeRotateCW, KEY_CODE_VALUE),
+    Entry(1053, &KeyCodeShield, KEY_CODE_VALUE),
+    Entry(1054, &KeyCodeThrust, KEY_CODE_VALUE),
+    End(),
+};
+
+const FieldDescriptorStruct ModifyPlayerOptionsFields[] = {
+    Check(1060, &EnablePlayer),
+    Check(1061, &EnableAutoPlay),
+    Entry(1062, &PlayerFuelS, FLOAT_VALUE),
+    Entry(1063, &PlayerShells, INTEGER_VALUE),
+    Entry(1064, &PlayerShieldCapacity, INTEGER_VALUE),
+    End(),
+};
+
+// These apply to both ships.
+const FieldDescriptorStruct ModifyShipOptionsFields[] = {
+    Entry(1070, &MuzzleVelocityPPS, FLOAT_VALUE),
+    Entry(1071, &ReleaseDistance, INTEGER_VALUE),
+    Entry(1072, &ReloadTimeS, FLOAT_VALUE),
+    Entry(1073, &RotationVelocityDPS, FLOAT_VALUE),
+    Entry(1074, &ThrustAccelerationPPSS, FLOAT_VALUE),
+    Entry(1075, &ShellLifeS, FLOAT_VALUE),
+    Entry(1076, &ShieldSize, INTEGER_VALUE),
+    End(),
+};
+
+// The volume is an unsigned percentage, edited as a signed number.
+const FieldDescriptorStruct ModifySoundOptionsFields[] = {
+    Check(1080, &EnableSound),
+    Entry(1081, &SoundLevel, INTEGER_VALUE),
+    End(),
+};
+
+const OptionDialog OptionDialogTable[] = {
+    {IDM_ASTEROID_OPTIONS, IDD_ASTEROID_OPTIONS, ModifyAsteroidOptionsFields},
+    {IDM_DISPLAY_OPTIONS, IDD_DISPLAY_OPTIONS, ModifyDisplayOptionsFields},
+    {IDM_ENEMY_OPTIONS, IDD_ENEMY_OPTIONS, ModifyEnemyOptionsFields},
+    {IDM_GENERAL_OPTIONS, IDD_GENERAL_OPTIONS, ModifyGeneralOptionsFields},
+    {IDM_KEYS_OPTIONS, IDD_KEYS_OPTIONS, ModifyKeysOptionsFields},
+    {IDM_PLAYER_OPTIONS, IDD_PLAYER_OPTIONS, ModifyPlayerOptionsFields},
+    {IDM_SHIP_OPTIONS, IDD_SHIP_OPTIONS, ModifyShipOptionsFields},
+    {IDM_SOUND_OPTIONS, IDD_SOUND_OPTIONS, ModifySoundOptionsFields},
+};
+
+// One map serves all eight dialogs: their control ids differ.
+FieldMap DialogMap;
+int FieldMapsInitialized = 0;
+// The dialog that is open (they are modal, so there is at most one).
+const FieldDescriptorStruct* DialogFields = nullptr;
+int DialogID = 0;
+
+// ---------------------------------------------------------------------------
+// The key a key-code field stands for, for its tip: a code means little to
+// most people. The scan codes are those the window layer gives the keys
+// without a character (PC set 1).
+
+struct ScanCodeName {
+    int Scan;
+    const char* Name;
+};
+
+constexpr ScanCodeName ScanCodeNames[] = {
+    {0x1d, "Ctrl"},       {0x2a, "Shift"},       {0x37, "Print Screen"}, {0x38, "Alt"},
+    {0x3a, "Caps Lock"},  {0x3b, "F1"},          {0x3c, "F2"},           {0x3d, "F3"},
+    {0x3e, "F4"},         {0x3f, "F5"},          {0x40, "F6"},           {0x41, "F7"},
+    {0x42, "F8"},         {0x43, "F9"},          {0x44, "F10"},          {0x45, "Num Lock"},
+    {0x46, "Scroll Lock"}, {0x47, "Home"},       {0x48, "Up arrow"},     {0x49, "Page Up"},
+    {0x4b, "Left arrow"}, {0x4c, "Clear"},       {0x4d, "Right arrow"},  {0x4f, "End"},
+    {0x50, "Down arrow"}, {0x51, "Page Down"},   {0x52, "Insert"},       {0x53, "Delete"},
+    {0x57, "F11"},        {0x58, "F12"},         {0x5b, "Super"},        {0x5d, "Menu"},
+};
+
+std::string KeyCodeName(int Code) {
+    switch (Code) {
+    case 0x08: return "Backspace";
+    case 0x09: return "Tab";
+    case 0x0d: return "Enter";
+    case 0x1b: return "Escape";
+    case 0x20: return "Space";
+    case 0x7f: return "Delete";
+    default: break;
+    }
+    if (Code >= 0x01 && Code <= 0x1a) return std::string("Ctrl+") + static_cast<char>('A' + Code - 1);
+    if ((Code > 0x20 && Code < 0x7f) || (Code >= 0xa1 && Code <= 0xff)) return std::string(1, static_cast<char>(Code));
+    if ((Code & 0xff) == 0)
+        for (const ScanCodeName& Row : ScanCodeNames)
+            if (Row.Scan << 8 == Code) return Row.Name;
+    return "";
+}
+
+void ShowKeyName(WindowId Handle, int FieldId) {
+    char Text[64];
+    QueryDialogItemText(Handle, FieldId, sizeof Text, Text);
+    int Code = 0;
+    std::string Tip;
+    if (!ReadKeyCodeText(Text, &Code)) {
+        Tip = "Type a character between apostrophes ('f') or a key's code in hexadecimal (0x4800)";
+    } else {
+        Tip = KeyCodeName(Code);
+        if (Tip.empty()) {
+            char Unknown[64];
+            std::snprintf(Unknown, sizeof Unknown, "No key gives the code %#x", static_cast<unsigned>(Code));
+            Tip = Unknown;
+        }
+    }
+    SetDialogItemTip(Handle, FieldId, Tip.c_str());
+}
+
+bool IsKeyCodeField(int FieldId) {
+    const FieldDescriptorStruct* Field = FieldId >= 0 && FieldId < FIELD_MAP_SIZE ? DialogMap[FieldId] : nullptr;
+    return Field != nullptr && Field->Kind == ENTRY_CONTROL && (Field->Flags & KEY_CODE_VALUE) != 0 &&
+           (Field->Flags & (STRING_VALUE | INTEGER_VALUE)) == 0;
+}
+
+}  // namespace
+
+std::span<const OptionDialog> OptionDialogs() { return OptionDialogTable; }
+
+std::uint32_t DialogFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2) {
+    switch (Mess) {
+    case WM_INITDLG:
+        if (DialogInitialize(Handle, DialogFields, DialogMap) != 0) {
+            for (const FieldDescriptorStruct* F = DialogFields; F->Kind != NULL_CONTROL; ++F)
+                if (IsKeyCodeField(F->FieldId)) ShowKeyName(Handle, F->FieldId);
+            return 0;
+        }
+        return SetDialogFocus(Handle, 0) != 0 ? 1 : 0;
+    case WM_COMMAND:
+        switch (Parm1 & 0xffff) {
+        case DID_OK:   // also Enter, through the default button
+            DialogCapture(Handle, DialogFields, DialogMap);
+            DismissDialog(Handle, 1);
+            return 1;
+        case DID_CANCEL:   // also Escape and closing the dialog; nothing is stored
+            DismissDialog(Handle, 0);
+            return 0;
+        case DID_HELP_BUTTON:
+            ShowDialogHelp(DialogID);
+            return 0;
+        default:
+            return DefaultDialogProcedure(Handle, Mess, Parm1, Parm2);
+        }
+    case WM_HELP:
+        // F1 shows the dialog's panel, as its Help button does; the dialog
+        // window's own id names no panel.
+        ShowDialogHelp(DialogID);
+        return DefaultDialogProcedure(Handle, Mess, Parm1, Parm2);
+    case WM_CONTROL: {
+        DialogRespond(Handle, Mess, Parm1, Parm2, DialogMap);
+        DialogValidate(Handle, Mess, Parm1, Parm2, DialogMap);
+        const int Id = static_cast<int>(Parm1 & 0xffff);
+        if ((Parm1 >> 16) == EN_CHANGE && IsKeyCodeField(Id)) ShowKeyName(Handle, Id);
+        return DefaultDialogProcedure(Handle, Mess, Parm1, Parm2);
+    }
+    default:
+        return DefaultDialogProcedure(Handle, Mess, Parm1, Parm2);
+    }
+}
+
+int ModifyOptions(WindowId Handle, int Command) {
+    if (FieldMapsInitialized == 0) {
+        FieldMapsInitialized = 1;
+        for (const OptionDialog& D : OptionDialogTable) InitFieldMap(D.Fields, DialogMap);
+    }
+    int Result = 0;
+    for (const OptionDialog& D : OptionDialogTable) {
+        if (D.Command != Command) continue;
+        DialogFields = D.Fields;
+        DialogID = D.ResourceId;
+        // A dialog that cannot be shown stored nothing, as after Cancel.
+        Result = RunDialog(Handle, D.ResourceId, DialogFunction) == 1 ? 1 : 0;
+        break;
+    }
+    if (Command == IDM_SOUND_OPTIONS && SoundLevel > 100) SoundLevel = 100;
+    RecomputeInternalParameters();
+    // The image has one frame per cycle of an explosion's life, which this
+    // dialog's Explosion Life and Speed set.
+    if (Command == IDM_GENERAL_OPTIONS) BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
+    // OK marks the scenario changed; Cancel leaves the mark as it was, so
+    // that a change made before is still saved on Exit.
+    if (Result != 0) {
+        CfgChanged = 1;
+        ForceNewGame = 1;
+    }
+    return Result;
+}
