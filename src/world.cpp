@@ -45,6 +45,12 @@ Point Offset(Point Base, Point Delta) {
 
 int PointCount(int Count) { return std::clamp(Count, 0, MAX_OUTLINE_POINTS); }
 
+// No shell is fired and no asteroid comes in while the field holds
+// MAX_LIVE_OBJECTS: asteroids that come every cycle, or shells that never
+// die, on a field that nothing leaves would otherwise grow a game's work
+// without end.
+bool FieldIsFull() { return SizeOfList(ObjectList) >= MAX_LIVE_OBJECTS; }
+
 bool IsBreakable(ObjectKind Kind) {
     return Kind == ASTEROID_XTRA_LARGE || Kind == ASTEROID_LARGE || Kind == ASTEROID_MEDIUM;
 }
@@ -437,7 +443,7 @@ void FireShells(ObjectStruct* Ship) {
         Ship->ReloadTime -= 1;
         return;
     }
-    if (Ship->Fire == 0 || Ship->Shells <= 0 || Ship->Shield != 0) return;
+    if (Ship->Fire == 0 || Ship->Shells <= 0 || Ship->Shield != 0 || FieldIsFull()) return;
     const int Angle = AngleIndex(Ship->Angle);
     const float C = Cos[Angle], S = Sin[Angle];
     ObjectStruct* Shell = NewObject(&ShellPrototype);
@@ -454,7 +460,7 @@ void FireShells(ObjectStruct* Ship) {
 }
 
 void GenerateAsteroids() {
-    if (AsteroidGenerationCycle > Cycle) return;
+    if (AsteroidGenerationCycle > Cycle || FieldIsFull()) return;
     static const ObjectStruct* const BySize[10] = {
         &AsteroidXtraLargePrototype, &AsteroidXtraLargePrototype, &AsteroidLargePrototype,
         &AsteroidLargePrototype,     &AsteroidMediumPrototype,    &AsteroidMediumPrototype,

@@ -23,8 +23,8 @@ void MoveAndRotateObject(ObjectStruct* Object);
 void FireShells(ObjectStruct* Ship);
 void GenerateAsteroids();
 
-// The most objects a break-up lets the field hold (the cycle benchmark
-// measures a field this full).
+// The most objects a break-up, a shot or a new asteroid lets the field hold
+// (the cycle benchmark measures a field this full).
 constexpr int MAX_LIVE_OBJECTS = 5000;
 
 void CheckForCollisions();

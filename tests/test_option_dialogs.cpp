@@ -1,0 +1,393 @@
+// The option dialogs as a player uses them: opened from the Options menu,
+// moved through with Tab, typed into and closed with Enter or Escape, all as
+// key events on the offscreen platform.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "pmutils.h"
+#include "resources/resource_ids.h"
+#include "test_file_dialog_answers.h"
+#include "test_support.h"
+#include "tyrvane.h"
+#include "utils.h"
+#include "world.h"
+
+namespace {
+
+QWidget* OpenDialog() { return QApplication::activeModalWidget(); }
+
+QWidget* Control(int Id) {
+    QWidget* D = OpenDialog();
+    return D != nullptr ? D->findChild<QWidget*>(QStringLiteral("control-%1").arg(Id)) : nullptr;
+}
+
+QWidget* Focused() {
+    QWidget* F = QApplication::focusWidget();
+    return F != nullptr ? F : OpenDialog();
+}
+
+void Press(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) { QTest::keyClick(Focused(), Key, Modifiers); }
+
+void Type(const std::string& Text) { QTest::keyClicks(Focused(), QString::fromLatin1(Text.c_str())); }
+
+// Tab until the control has the focus (it takes at most one round).
+void TabTo(int Id) {
+    QWidget* Target = Control(Id);
+    ASSERT_NE(Target, nullptr) << Id;
+    for (int I = 0; I < 40 && QApplication::focusWidget() != Target; ++I) Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Target) << Id;
+}
+
+// Tab to an entry field, select its text and type over it.
+void Enter(int Id, const std::string& Text) {
+    TabTo(Id);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(Text);
+}
+
+std::string Shown(int Id) {
+    auto* Entry = qobject_cast<QLineEdit*>(Control(Id));
+    return Entry != nullptr ? Entry->text().toStdString() : "<no entry field>";
+}
+
+std::string Tip(int Id) {
+    QWidget* W = Control(Id);
+    return W != nullptr ? W->toolTip().toStdString() : "<no control>";
+}
+
+// Every scenario parameter's value, as the scenario file would store it.
+std::map<std::string, std::string> Values() {
+    std::map<std::string, std::string> Result;
+    for (const CfgRow& P : ScenarioParameters()) {
+        std::ostringstream Text;
+        if (P.Kind == CFG_FLOAT) Text << *static_cast<const float*>(P.Variable);
+        else if (P.Kind == CFG_SOUND_LEVEL) Text << *static_cast<const std::uint32_t*>(P.Variable);
+        else Text << *static_cast<const int*>(P.Variable);
+        Result[P.Key] = Text.str();
+    }
+    return Result;
+}
+
+class OptionDialogTest : public GameTest {
+protected:
+    void TearDown() override {
+        SetDialogHook(nullptr);
+        GameTest::TearDown();
+    }
+    // Runs the Options command through the main window procedure; Drive
+    // works the dialog with keys once it is up, and must end it.
+    void Options(int Command, std::function<void()> Drive) {
+        Opened = 0;
+        SetDialogHook([this, Drive](WindowId Dialog, int ResourceId) {
+            Opened = ResourceId;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(OpenDialog()));
+            Handle = Dialog;
+            Drive();
+        });
+        MainWindowFunction(2, WM_COMMAND, static_cast<std::uint32_t>(Command), 0);
+        SetDialogHook(nullptr);
+    }
+    int Opened = 0;
+    WindowId Handle = 0;
+};
+
+TEST_F(OptionDialogTest, EachCommandOpensItsDialogShowingTheValues) {
+    const std::map<int, std::string> Expected = {
+        {1010, "15"}, {1012, "60"}, {1013, "2.5"}, {1043, "0.8"}, {1044, "36000"}, {1041, "1"},
+        {1050, "0x4800"}, {1051, "0x4b00"}, {1053, "' '"}, {1062, "1000"}, {1063, "9999"},
+        {1074, "0.6"}, {1081, "50"},
+    };
+    for (const OptionDialog& D : OptionDialogs()) {
+        SCOPED_TRACE(D.ResourceId);
+        std::vector<int> Ids;
+        for (const FieldDescriptorStruct* F = D.Fields; F->Kind != NULL_CONTROL; ++F) Ids.push_back(F->FieldId);
+        Options(D.Command, [&] {
+            // The first field has the focus; Tab visits every field in turn.
+            ASSERT_NE(Control(Ids[0]), nullptr);
+            for (const FieldDescriptorStruct* F = D.Fields; F->Kind != NULL_CONTROL; ++F) {
+                if (const auto Value = Expected.find(F->FieldId); Value != Expected.end()) {
+                    EXPECT_EQ(Shown(F->FieldId), Value->second);
+                }
+                if (F->Kind == CHECK_BOX_CONTROL) {
+                    EXPECT_EQ(SendDialogItemMessage(Handle, F->FieldId, BM_QUERYCHECK, 0, 0), *static_cast<int*>(F->ValuePointer));
+                }
+            }
+            Press(Qt::Key_Escape);
+        });
+        EXPECT_EQ(Opened, D.ResourceId);
+    }
+}
+
+// Every field takes a new value by keyboard, and OK stores them all.
+TEST_F(OptionDialogTest, OkStoresWhatWasTypedInEveryField) {
+    CfgChanged = 0;
+    for (const OptionDialog& D : OptionDialogs()) {
+        SCOPED_TRACE(D.ResourceId);
+        std::map<const void*, int> Checks;
+        Options(D.Command, [&] {
+            for (const FieldDescriptorStruct* F = D.Fields; F->Kind != NULL_CONTROL; ++F) {
+                if (F->Kind == CHECK_BOX_CONTROL) {
+                    TabTo(F->FieldId);
+                    Press(Qt::Key_Space);
+                    Checks[F->ValuePointer] = 1 - *static_cast<int*>(F->ValuePointer);
+                } else if ((F->Flags & KEY_CODE_VALUE) != 0) {
+                    Enter(F->FieldId, "'" + std::string(1, static_cast<char>('a' + F->FieldId % 26)) + "'");
+                } else {
+                    Enter(F->FieldId, std::to_string(F->FieldId % 100 + 3));
+                }
+            }
+            Press(Qt::Key_Return);
+        });
+        for (const FieldDescriptorStruct* F = D.Fields; F->Kind != NULL_CONTROL; ++F) {
+            SCOPED_TRACE(F->FieldId);
+            const int Typed = F->FieldId % 100 + 3;
+            if (F->Kind == CHECK_BOX_CONTROL) EXPECT_EQ(*static_cast<int*>(F->ValuePointer), Checks[F->ValuePointer]);
+            else if ((F->Flags & KEY_CODE_VALUE) != 0) EXPECT_EQ(*static_cast<int*>(F->ValuePointer), 'a' + F->FieldId % 26);
+            else if ((F->Flags & FLOAT_VALUE) != 0) EXPECT_EQ(*static_cast<float*>(F->ValuePointer), static_cast<float>(Typed));
+            else EXPECT_EQ(*static_cast<int*>(F->ValuePointer), Typed);
+        }
+        EXPECT_EQ(CfgChanged, 1);
+    }
+    EXPECT_EQ(ReloadTimeC, TruncateToInt(75.0 * 33 / 44));   // derived again with the new Speed (44)
+}
+
+TEST_F(OptionDialogTest, CancelChangesNothingAndKeepsAnEarlierChangeMarked) {
+    for (int Changed : {0, 1}) {
+        for (const OptionDialog& D : OptionDialogs()) {
+            SCOPED_TRACE(D.ResourceId * 10 + Changed);
+            const auto Before = Values();
+            const int ReloadBefore = ReloadTimeC;
+            CfgChanged = Changed;
+            ForceNewGame = 0;
+            Options(D.Command, [&] {
+                for (const FieldDescriptorStruct* F = D.Fields; F->Kind != NULL_CONTROL; ++F) {
+                    if (F->Kind == CHECK_BOX_CONTROL) {
+                        TabTo(F->FieldId);
+                        Press(Qt::Key_Space);
+                    } else {
+                        Enter(F->FieldId, "77");
+                    }
+                }
+                Press(Qt::Key_Escape);
+            });
+            EXPECT_EQ(Values(), Before);
+            EXPECT_EQ(ReloadTimeC, ReloadBefore);
+            EXPECT_EQ(CfgChanged, Changed);
+            EXPECT_EQ(ForceNewGame, 0);
+        }
+    }
+}
+
+TEST_F(OptionDialogTest, VolumeAbove100OrBelow0Becomes100) {
+    for (const auto& [Typed, Stored] : std::vector<std::pair<std::string, std::uint32_t>>{
+             {"250", 100u}, {"-5", 100u}, {"37", 37u}, {"0", 0u}}) {
+        SCOPED_TRACE(Typed);
+        Options(IDM_SOUND_OPTIONS, [&, Typed = Typed] {
+            Enter(1081, Typed);
+            Press(Qt::Key_Return);
+        });
+        EXPECT_EQ(SoundLevel, Stored);
+    }
+}
+
+TEST_F(OptionDialogTest, ExplosionLifeBuildsTheImageForItsCycles) {
+    Options(IDM_GENERAL_OPTIONS, [] {
+        Enter(1043, "1.6");
+        Press(Qt::Key_Return);
+    });
+    EXPECT_EQ(ExplosionLifeC, 52);
+    // Frame I is the outline scaled by 2 I / 52: frame 26 is the outline itself.
+    const Image& Base = *ExplosionPrototype.Images;
+    EXPECT_EQ(ExplosionImage[26].Outline[0].x, Base.Outline[0].x);
+    EXPECT_EQ(ExplosionImage[26].Outline[0].y, Base.Outline[0].y);
+    EXPECT_EQ(ExplosionImage[51].Outline[0].x, TruncateToInt(Base.Outline[0].x * (2.0f * 51 / 52)));
+}
+
+TEST_F(OptionDialogTest, TheFireKeyShowsItsCodeItsKeyAndTakesACharacter) {
+    Options(IDM_KEYS_OPTIONS, [] {
+        EXPECT_EQ(Shown(1050), "0x4800");
+        EXPECT_EQ(Tip(1050), "Up arrow");
+        EXPECT_EQ(Tip(1051), "Left arrow");
+        EXPECT_EQ(Tip(1052), "Right arrow");
+        EXPECT_EQ(Tip(1053), "Space");
+        EXPECT_EQ(Tip(1054), "Down arrow");
+        Enter(1050, "abc");
+        EXPECT_NE(Tip(1050).find("('f')"), std::string::npos);   // how a key is written
+        Enter(1050, "0x1234");
+        EXPECT_EQ(Tip(1050), "No key gives the code 0x1234");
+        Enter(1050, "'f'");
+        EXPECT_EQ(Tip(1050), "f");
+        Press(Qt::Key_Return);
+    });
+    EXPECT_EQ(KeyCodeFire, 'f');
+    InitializeForGame();
+    ASSERT_NE(PlayerShip, nullptr);
+    MainWindowFunction(2, WM_CHAR, 0, 'f');
+    EXPECT_EQ(PlayerShip->Fire, 1);
+    MainWindowFunction(2, WM_CHAR, KC_KEYUP, 'f');
+    MainWindowFunction(2, WM_CHAR, 0, KEY_CODE_UP);
+    EXPECT_EQ(PlayerShip->Fire, 0);
+    ReturnAllObjects();
+}
+
+TEST_F(OptionDialogTest, OkWithoutAChangeStillCountsAsOneAndStartsANewGame) {
+    CfgChanged = 0;
+    ForceNewGame = 0;
+    const auto Before = Values();
+    Options(IDM_DISPLAY_OPTIONS, [] { Press(Qt::Key_Return); });
+    EXPECT_EQ(Values(), Before);
+    EXPECT_EQ(CfgChanged, 1);
+    EXPECT_EQ(ForceNewGame, 1);
+}
+
+// Every option can be changed, saved, opened again and reverted through the
+// menus alone.
+TEST_F(OptionDialogTest, ChangedSavedReopenedAndRevertedThroughTheMenus) {
+    auto Menu = [](int Id) { MainWindowFunction(2, WM_COMMAND, static_cast<std::uint32_t>(Id), 0); };
+    Options(IDM_SHIP_OPTIONS, [] {
+        Enter(1072, "0.5");
+        Press(Qt::Key_Return);
+    });
+    {
+        FileDialogAnswers Dialog({Directory + "/mine.cfg"});
+        Menu(IDM_SAVE_AS);
+    }
+    EXPECT_STREQ(CfgFileName, "mine.cfg");
+    EXPECT_EQ(CfgChanged, 0);
+    Options(IDM_SHIP_OPTIONS, [] {
+        Enter(1072, "0.9");
+        Press(Qt::Key_Return);
+    });
+    Menu(IDM_REVERT);
+    EXPECT_EQ(ReloadTimeS, 0.5f);
+    Menu(IDM_DEFAULTS);
+    EXPECT_EQ(ReloadTimeS, 0.3f);
+    EXPECT_STREQ(CfgFileName, "tyrvane.cfg");
+    BoxAnswer = MBID_CANCEL;   // do not save the defaults
+    {
+        FileDialogAnswers Dialog({Directory + "/mine.cfg"});
+        Menu(IDM_OPEN);
+    }
+    EXPECT_EQ(ReloadTimeS, 0.5f);
+    EXPECT_STREQ(CfgFileName, "mine.cfg");
+    EXPECT_EQ(ReloadTimeC, TruncateToInt(0.5 * 33));
+}
+
+
+// Whatever is typed into a field, a game must go on: each extreme value
+// (none, negative, huge, not a number at all) in every field, then a minute
+// of Demo, the pilot flying both ships.
+struct FieldCase {
+    int Command;
+    int FieldId;
+    bool IsCheckBox;
+    int Format;
+};
+
+std::vector<FieldCase> EveryField() {
+    std::vector<FieldCase> Cases;
+    for (const OptionDialog& D : OptionDialogs())
+        for (const FieldDescriptorStruct* F = D.Fields; F->Kind != NULL_CONTROL; ++F)
+            Cases.push_back({D.Command, F->FieldId, F->Kind == CHECK_BOX_CONTROL, F->Flags & (INTEGER_VALUE | FLOAT_VALUE | KEY_CODE_VALUE)});
+    return Cases;
+}
+
+std::vector<std::string> ExtremeValues(const FieldCase& C) {
+    if (C.IsCheckBox) return {"toggled"};
+    switch (C.Format) {
+    case FLOAT_VALUE: return {"0", "-7", "1e38", "-1e38", "inf", "nan", "abc"};
+    case KEY_CODE_VALUE: return {"0", "-7", "0xffffffff", "abc"};
+    default: return {"0", "-7", "99999999999", "-99999999999", "abc"};
+    }
+}
+
+// Plays games one after another, as the game thread does but without
+// waiting for ticks, for Seconds of game time; returns the most objects
+// that were in flight at once.
+int Play(int Seconds) {
+    ForceNewGame = 0;
+    InitializeForGame();
+    Cycle = 0;
+    int MostAlive = 0;
+    for (int Step = 0; Step < Seconds * CYCLES_PER_SECOND; ++Step) {
+        if (RunOneCycle(0) != 0) {
+            InitializeForGame();
+            Cycle = 0;
+            continue;
+        }
+        MostAlive = std::max(MostAlive, SizeOfList(ObjectList));
+        Cycle = Cycle + 1;
+    }
+    ReturnAllObjects();
+    return MostAlive;
+}
+
+class ExtremeValueTest : public OptionDialogTest, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(ExtremeValueTest, AMinuteOfDemoGoesOn) {
+    const FieldCase& C = GetParam();
+    for (const std::string& Value : ExtremeValues(C)) {
+        SCOPED_TRACE(Value);
+        ResetWorld();
+        SetDefaults(Demo);
+        Options(C.Command, [&] {
+            if (C.IsCheckBox) {
+                TabTo(C.FieldId);
+                Press(Qt::Key_Space);
+            } else {
+                Enter(C.FieldId, Value);
+            }
+            Press(Qt::Key_Return);
+        });
+        ASSERT_EQ(ForceNewGame, 1);
+        EXPECT_LE(Play(60), MAX_LIVE_OBJECTS);
+    }
+}
+
+// Asteroids that come every cycle and shells that never die, on a field
+// that nothing leaves and where nothing collides: the world stops growing
+// at its limit.
+TEST_F(OptionDialogTest, ObjectsThatNeverLeaveStopAtTheLimit) {
+    SetDefaults(Demo);
+    Options(IDM_GENERAL_OPTIONS, [] {
+        Enter(1040, "0");
+        Press(Qt::Key_Return);
+    });
+    Options(IDM_ASTEROID_OPTIONS, [] {
+        Enter(1013, "0");
+        Press(Qt::Key_Return);
+    });
+    Options(IDM_DISPLAY_OPTIONS, [] {
+        TabTo(1022);
+        Press(Qt::Key_Space);   // wrap
+        Press(Qt::Key_Return);
+    });
+    Options(IDM_SHIP_OPTIONS, [] {
+        Enter(1072, "0");
+        Enter(1075, "1e38");
+        Press(Qt::Key_Return);
+    });
+    ASSERT_EQ(WrapScreen, 1);
+    EnableSun = 0;   // nothing falls into it either
+    EXPECT_EQ(Play(90), MAX_LIVE_OBJECTS);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryField, ExtremeValueTest, ::testing::ValuesIn(EveryField()),
+                         [](const ::testing::TestParamInfo<FieldCase>& Info) { return std::to_string(Info.param.FieldId); });
+
+}  // namespace
