@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "help.h"
 #include "options.h"
 #include "pmutils.h"
 #include "resources/resource_ids.h"
@@ -289,6 +290,42 @@ TEST_F(OptionDialogTest, ChangedSavedReopenedAndRevertedThroughTheMenus) {
 }
 
 
+// F1 and the Help button show the dialog's own panel, beside the dialog.
+TEST_F(OptionDialogTest, F1AndTheHelpButtonShowTheDialogsPanel) {
+    std::filesystem::copy_file(TYRVANE_BIN_DIR "/tyrvane.hlp", "tyrvane.hlp");
+    SetHelpDataDirectory(Directory.c_str());
+    InitializeHelp();
+    ASSERT_EQ(HelpIsEnabled(), 1);
+    for (const auto& [Command, Title] : std::vector<std::pair<int, std::string>>{
+             {IDM_GENERAL_OPTIONS, "General Options"}, {IDM_KEYS_OPTIONS, "Control Keys"}}) {
+        SCOPED_TRACE(Title);
+        std::vector<std::string> Headings;
+        Options(Command, [&Headings] {
+            for (bool ByButton : {false, true}) {
+                DestroyHelpWindow();
+                // The help window came to the front; back to the dialog.
+                OpenDialog()->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(OpenDialog()));
+                if (ByButton) {
+                    TabTo(DID_HELP_BUTTON);
+                    Press(Qt::Key_Space);
+                } else {
+                    Press(Qt::Key_F1);
+                }
+                QTest::qWait(20);
+                const HelpWindowState Help = QueryHelpWindow();
+                Headings.push_back(Help.Visible != 0 ? Help.Heading : "(no help)");
+                EXPECT_EQ(Help.Blocked, 0);
+            }
+            EXPECT_NE(OpenDialog(), nullptr);   // the dialog stays open
+            Press(Qt::Key_Escape);
+        });
+        EXPECT_EQ(Headings, std::vector<std::string>({Title, Title}));
+    }
+    FinalizeHelp();
+    SetHelpDataDirectory(nullptr);
+}
+
 // Whatever is typed into a field, a game must go on: each extreme value
 // (none, negative, huge, not a number at all) in every field, then a minute
 // of Demo, the pilot flying both ships.
@@ -357,34 +394,6 @@ TEST_P(ExtremeValueTest, AMinuteOfDemoGoesOn) {
         ASSERT_EQ(ForceNewGame, 1);
         EXPECT_LE(Play(60), MAX_LIVE_OBJECTS);
     }
-}
-
-// Asteroids that come every cycle and shells that never die, on a field
-// that nothing leaves and where nothing collides: the world stops growing
-// at its limit.
-TEST_F(OptionDialogTest, ObjectsThatNeverLeaveStopAtTheLimit) {
-    SetDefaults(Demo);
-    Options(IDM_GENERAL_OPTIONS, [] {
-        Enter(1040, "0");
-        Press(Qt::Key_Return);
-    });
-    Options(IDM_ASTEROID_OPTIONS, [] {
-        Enter(1013, "0");
-        Press(Qt::Key_Return);
-    });
-    Options(IDM_DISPLAY_OPTIONS, [] {
-        TabTo(1022);
-        Press(Qt::Key_Space);   // wrap
-        Press(Qt::Key_Return);
-    });
-    Options(IDM_SHIP_OPTIONS, [] {
-        Enter(1072, "0");
-        Enter(1075, "1e38");
-        Press(Qt::Key_Return);
-    });
-    ASSERT_EQ(WrapScreen, 1);
-    EnableSun = 0;   // nothing falls into it either
-    EXPECT_EQ(Play(90), MAX_LIVE_OBJECTS);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryField, ExtremeValueTest, ::testing::ValuesIn(EveryField()),

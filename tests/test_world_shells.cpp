@@ -229,4 +229,32 @@ TEST_F(WorldShells, AHugeDelayPutsTheNextAsteroidOutOfReach) {
     EXPECT_EQ(SizeOfList(ObjectList), 1);
 }
 
+
+// Asteroids that come every cycle and shells that never die, on a field
+// that nothing leaves, would grow a game's work without end.
+TEST_F(WorldShells, AFullFieldFiresNoShellAndLetsNoAsteroidIn) {
+    ObjectStruct* Ship = Spawn(EnemyShipPrototype, {100.0f, 200.0f});
+    Ship->Fire = 1;
+    Ship->Shells = 5;
+    AsteroidGenerationDelayC = 0;
+    AsteroidGenerationCycle = 0;
+    while (SizeOfList(ObjectList) < MAX_LIVE_OBJECTS - 1) Spawn(ShellPrototype, {10.0f, 10.0f});
+    FireShells(Ship);   // the last place
+    EXPECT_EQ(SizeOfList(ObjectList), MAX_LIVE_OBJECTS);
+    EXPECT_EQ(Ship->Shells, 4);
+    Ship->ReloadTime = 0;
+    FireShells(Ship);
+    GenerateAsteroids();
+    EXPECT_EQ(SizeOfList(ObjectList), MAX_LIVE_OBJECTS);
+    EXPECT_EQ(Ship->Shells, 4);   // kept for when there is room again
+    ObjectStruct* Gone = ObjectList;   // one place again
+    ObjectList = Gone->Next;
+    Gone->Next = FreeList;
+    FreeList = Gone;
+    GenerateAsteroids();
+    EXPECT_EQ(SizeOfList(ObjectList), MAX_LIVE_OBJECTS);
+    const ObjectKind Came = ObjectList->Kind;
+    EXPECT_TRUE(Came == ASTEROID_XTRA_LARGE || Came == ASTEROID_LARGE || Came == ASTEROID_MEDIUM || Came == ASTEROID_SMALL);
+}
+
 }  // namespace
