@@ -239,10 +239,13 @@ TEST_F(OptionDialogTest, TheFireKeyShowsItsCodeItsKeyAndTakesACharacter) {
     InitializeForGame();
     ASSERT_NE(PlayerShip, nullptr);
     MainWindowFunction(2, WM_CHAR, 0, 'f');
+    TakePlayerControls(PlayerShip);   // as the next cycle does
     EXPECT_EQ(PlayerShip->Fire, 1);
     MainWindowFunction(2, WM_CHAR, KC_KEYUP, 'f');
     MainWindowFunction(2, WM_CHAR, 0, KEY_CODE_UP);
+    TakePlayerControls(PlayerShip);
     EXPECT_EQ(PlayerShip->Fire, 0);
+    MainWindowFunction(2, WM_CHAR, KC_KEYUP, KEY_CODE_UP);
     ReturnAllObjects();
 }
 
