@@ -1,14 +1,18 @@
 // The window shows its canvas frame by frame: only pictures that the
 // drawing thread finished reach the screen, however the two threads
-// interleave.
+// interleave; only what changed is sent, and a text drawn again over itself
+// is skipped, with every picture exactly what drawing each call gives.
 #include <QApplication>
 #include <QBackingStore>
 #include <QMainWindow>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <random>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -161,6 +165,141 @@ TEST_F(FrameTest, APaintRequestShowsThePictureAsItStands) {
     EXPECT_NE(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
     Client->update();
     Pump();
+    EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
+}
+
+// A random run of what the game draws: texts erased in black and drawn
+// again (mostly unchanged, sometimes with a new number, in red, or left
+// erased), squares and circles that fly across the texts, fills, and lines
+// from far outside the picture.
+class Scribbler {
+public:
+    explicit Scribbler(unsigned Seed) : Random(Seed) {}
+
+    // One frame, drawn the same on every canvas given.
+    void Frame(std::initializer_list<CanvasId> Canvases) {
+        for (int Text = 0; Text < 3; ++Text) {
+            const Point At = TextPlaces[Text];
+            const std::string Old = Words(Text);
+            if (Numbers[Text] >= 0) Each(Canvases, [&](CanvasId C) { Say(C, At, Old, CLR_BLACK); });
+            const int Roll = Pick(20);
+            if (Roll == 0) {
+                Numbers[Text] = -1;   // left erased
+                continue;
+            }
+            if (Roll < 4 || Numbers[Text] < 0) Numbers[Text] = Pick(12);
+            const int Color = Roll == 4 ? CLR_RED : CLR_WHITE;
+            const std::string New = Words(Text);
+            Each(Canvases, [&](CanvasId C) { Say(C, At, New, Color); });
+        }
+        for (int I = 0; I < 6; ++I) {
+            const Point At{Pick(330) - 15, Pick(250) - 15};
+            const int Size = 3 + Pick(30);
+            const int Color = Pick(5) == 0 ? CLR_BLACK : CLR_BLUE + Pick(6);
+            const Point Square[] = {{At.x + Size, At.y}, {At.x + Size, At.y + Size}, {At.x, At.y + Size}, At};
+            Each(Canvases, [&](CanvasId C) {
+                CanvasSetColor(C, Color);
+                CanvasMove(C, At);
+                CanvasPolyLine(C, 4, Square);
+                if (Size % 3 == 0) CanvasFullArc(C, Size);
+            });
+        }
+        if (Pick(10) == 0) {
+            const Rect Area{Pick(300), Pick(220), Pick(300) + 40, Pick(220) + 30};
+            const int Color = Pick(2) == 0 ? CLR_BLACK : CLR_DARKGRAY;
+            Each(Canvases, [&](CanvasId C) { CanvasFillRect(C, Area, Color); });
+        }
+        if (Pick(15) == 0) {
+            const Point Far[] = {{INT_MAX, 50}, {INT_MIN, 60}, {150, INT_MIN}};
+            Each(Canvases, [&](CanvasId C) {
+                CanvasSetColor(C, CLR_PINK);
+                CanvasMove(C, {INT_MIN, INT_MIN});
+                CanvasPolyLine(C, 3, Far);
+            });
+        }
+        if (Pick(40) == 0) Each(Canvases, [&](CanvasId C) { CanvasFillRect(C, {0, 0, 800, 600}, CLR_BLACK); });
+    }
+
+private:
+    template <typename F>
+    static void Each(std::initializer_list<CanvasId> Canvases, F&& Step) {
+        for (CanvasId C : Canvases) Step(C);
+    }
+    static void Say(CanvasId C, Point At, const std::string& Text, int Color) {
+        CanvasSetColor(C, Color);
+        CanvasCharString(C, At, Text.c_str());
+    }
+    int Pick(int N) { return std::uniform_int_distribution<int>(0, N - 1)(Random); }
+    std::string Words(int Text) const {
+        static const char* const Titles[] = {"Time = ", "You = ", "Ties = "};
+        return Titles[Text] + std::to_string(Numbers[Text]);
+    }
+
+    std::mt19937 Random;
+    int Numbers[3] = {-1, -1, -1};
+    const Point TextPlaces[3] = {{10, 220}, {10, 10}, {150, 100}};
+};
+
+TEST_F(FrameTest, OnlyTheChangedPartsAreSentAndEveryPictureIsExact) {
+    // The reference draws every call as it comes, texts included.
+    const CanvasId Reference = CanvasCreate(800, 600);
+    CanvasSetTextSkipping(Reference, false);
+    Scribbler Scribble(16);
+    QImage Before = CanvasPicture(Reference);
+    for (int K = 0; K < 200; ++K) {
+        Scribble.Frame({Canvas, Reference});
+        CanvasFrameDone(Canvas);
+        CanvasFrameDone(Reference);
+        const QImage After = CanvasPicture(Reference);
+        ASSERT_TRUE(CanvasPicture(Canvas) == After) << "frame " << K;
+        const QRegion Changed = CanvasFrameToShow(Canvas).Changed;
+        for (int Y = 0; Y < After.height(); ++Y) {
+            const auto* New = reinterpret_cast<const QRgb*>(After.constScanLine(Y));
+            const auto* Old = reinterpret_cast<const QRgb*>(Before.constScanLine(Y));
+            for (int X = 0; X < After.width(); ++X) {
+                if (New[X] == Old[X]) continue;
+                ASSERT_TRUE(Changed.contains(QPoint(X, Y))) << "frame " << K << " at " << X << ", " << Y;
+            }
+        }
+        Pump();
+        ASSERT_TRUE(Shown(Client).convertToFormat(QImage::Format_RGB32) == After) << "frame " << K;
+        Before = After;
+    }
+    const CanvasPresentStatistics Statistics = CanvasGetPresentStatistics(Canvas);
+    EXPECT_LT(Statistics.BytesShown, Statistics.FramesShown * 800u * 600u * 4u / 4u);
+    CanvasDestroy(Reference);
+}
+
+TEST_F(FrameTest, TextsDrawnAgainOverThemselvesAndAFieldClearedAgainSendNothing) {
+    const struct {
+        const char* Text;
+        Point At;
+    } Texts[] = {{"Time = 0", {10, 580}}, {"You = 2", {10, 10}}, {"Enemy = 1", {370, 10}}, {"Ties = 0", {720, 10}}};
+    const auto Cycle = [&](int TimeColor) {
+        CanvasSetColor(Canvas, CLR_BLACK);
+        CanvasCharString(Canvas, Texts[0].At, Texts[0].Text);
+        for (const auto& T : Texts) {
+            CanvasSetColor(Canvas, &T == &Texts[0] ? TimeColor : CLR_WHITE);
+            CanvasCharString(Canvas, T.At, T.Text);
+        }
+        CanvasFrameDone(Canvas);
+        Pump();
+    };
+    Cycle(CLR_WHITE);
+    const CanvasPresentStatistics First = CanvasGetPresentStatistics(Canvas);
+    for (int I = 0; I < 10; ++I) Cycle(CLR_WHITE);
+    CanvasFillRect(Canvas, {0, 100, 800, 500}, CLR_BLACK);   // already black there
+    CanvasFrameDone(Canvas);
+    Pump();
+    const CanvasPresentStatistics Still = CanvasGetPresentStatistics(Canvas);
+    EXPECT_EQ(Still.FramesShown, First.FramesShown);
+    EXPECT_EQ(Still.BytesShown, First.BytesShown);
+    // An overrun turns the time red: only its box is sent.
+    Cycle(CLR_RED);
+    const CanvasPresentStatistics Red = CanvasGetPresentStatistics(Canvas);
+    EXPECT_EQ(Red.FramesShown, Still.FramesShown + 1);
+    EXPECT_GT(Red.BytesShown, Still.BytesShown);
+    EXPECT_LT(Red.BytesShown - Still.BytesShown, 200u * 30u * 4u);
     EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
 }
 

@@ -8,12 +8,25 @@
 // the same property. One lock serialises every call, from either thread,
 // and the window's showing of the picture.
 //
-// Frames: every call that changes pixels marks the picture unfinished;
-// CanvasFrameDone marks it finished and numbers the frame. The window shows
-// a frame only while its number is current and the picture still finished,
-// both checked under the lock while it copies, so what it copies is always
-// exactly the picture of a finished frame. What waits to be shown, and the
-// showing itself, are the platform's.
+// Frames: every call that changes pixels marks the picture unfinished and
+// records the box it may have changed, merged into a few per frame;
+// CanvasFrameDone marks it finished, numbers the frame and hands its boxes
+// to the platform. The window shows a frame only while its number is current
+// and the picture still finished, both checked under the lock while it
+// copies, so what it copies is always exactly the picture of a finished
+// frame. A call that changes no pixel (a fill of what already has its
+// colour, a line wholly off the picture) records nothing. What waits to be
+// shown, and the showing itself, are the platform's.
+//
+// Texts that stand: the game draws its time and score texts every cycle,
+// erasing each by drawing it again in black first. A text drawn again with
+// the same words at the same place, in the colour it still shows, changes no
+// pixel and is skipped. An erase in black of such a text is held back: if
+// the same text comes next in its old colour, neither is drawn; in another
+// colour, only that is drawn (the same words at the same place set the same
+// pixels). Anything else that may touch the text's box, a read of the
+// picture and the end of the frame first carry the held-back erase out, so
+// every picture anyone sees is exactly what drawing each call in turn gives.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -21,16 +34,39 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "canvas_core.h"
 
 namespace {
 
+constexpr CanvasRgb BLACK = 0xff000000u;
+
+// A text on the picture whose box nothing has touched since it was drawn.
+struct StandingText {
+    Point At;
+    std::string Text;
+    CanvasRgb Color;
+    CanvasBox Box;             // every pixel the text can set, on the picture
+    bool ErasePending;         // erased in black, not carried out: it still shows Color
+};
+
+// The boxes of one frame are merged while there are more than this many, or
+// when merging two paints no more than MERGE_SLACK pixels that neither
+// changed: each box costs a call on the way to the screen, a few pixels
+// cost little.
+constexpr std::size_t MAX_CHANGED_BOXES = 8;
+constexpr std::int64_t MERGE_SLACK = 2048;
+constexpr std::size_t MAX_STANDING_TEXTS = 8;
+
 struct Canvas : CanvasState {
-    CanvasRgb Color = 0xff000000u;
+    CanvasRgb Color = BLACK;
     Point Pen{0, 0};
     bool InUse = true;
-    bool Changed = false;          // pixels changed since the last finished frame
+    std::vector<CanvasBox> Changed;    // since the last finished frame
+    std::vector<StandingText> Texts;   // their boxes never overlap
+    bool SkipTexts = true;
 };
 
 struct ColorEntry {
@@ -80,11 +116,107 @@ CanvasBitmap NewPicture(int Width, int Height) {
     return Picture;
 }
 
-// A drawing call is about to change pixels: the picture is no longer the
-// finished frame.
-void Touch(Canvas& C) {
-    C.Changed = true;
+bool Intersect(const CanvasBox& A, const CanvasBox& B) {
+    return A.Left <= B.Right && B.Left <= A.Right && A.Top <= B.Bottom && B.Top <= A.Bottom;
+}
+
+bool Contains(const CanvasBox& Outer, const CanvasBox& Inner) {
+    return Outer.Left <= Inner.Left && Inner.Right <= Outer.Right && Outer.Top <= Inner.Top &&
+           Inner.Bottom <= Outer.Bottom;
+}
+
+CanvasBox United(const CanvasBox& A, const CanvasBox& B) {
+    return {std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right), std::max(A.Bottom, B.Bottom)};
+}
+
+std::int64_t AreaOf(const CanvasBox& B) {
+    return (std::int64_t{B.Right} - B.Left + 1) * (std::int64_t{B.Bottom} - B.Top + 1);
+}
+
+// Pixels that merging A and B covers although neither does.
+std::int64_t WasteOf(const CanvasBox& A, const CanvasBox& B) { return AreaOf(United(A, B)) - AreaOf(A) - AreaOf(B); }
+
+void AddChanged(std::vector<CanvasBox>& Boxes, CanvasBox Box) {
+    for (bool Merged = true; Merged;) {
+        Merged = false;
+        for (auto It = Boxes.begin(); It != Boxes.end(); ++It) {
+            if (Intersect(*It, Box) || WasteOf(*It, Box) <= MERGE_SLACK) {
+                Box = United(Box, *It);
+                Boxes.erase(It);
+                Merged = true;
+                break;
+            }
+        }
+    }
+    Boxes.push_back(Box);
+    while (Boxes.size() > MAX_CHANGED_BOXES) {
+        std::size_t BestA = 0, BestB = 1;
+        std::int64_t Best = WasteOf(Boxes[0], Boxes[1]);
+        for (std::size_t A = 0; A < Boxes.size(); ++A) {
+            for (std::size_t B = A + 1; B < Boxes.size(); ++B) {
+                const std::int64_t Waste = WasteOf(Boxes[A], Boxes[B]);
+                if (Waste >= Best) continue;
+                Best = Waste;
+                BestA = A;
+                BestB = B;
+            }
+        }
+        Boxes[BestA] = United(Boxes[BestA], Boxes[BestB]);
+        Boxes.erase(Boxes.begin() + static_cast<std::ptrdiff_t>(BestB));
+    }
+}
+
+// Pixels in Box are about to change: the picture is no longer the finished
+// frame.
+void Touch(Canvas& C, const CanvasBox& Box) {
     C.Finished = false;
+    AddChanged(C.Changed, Box);
+}
+
+// The box of client pixels Left to Right by Bottom to Top (inclusive, any
+// values) on the picture; empty when none of it lies on the picture.
+CanvasBox BoxOf(const Canvas& C, std::int64_t Left, std::int64_t Bottom, std::int64_t Right, std::int64_t Top) {
+    const std::int64_t W = C.Picture.Width, H = C.Picture.Height;
+    Left = std::max<std::int64_t>(Left, 0);
+    Bottom = std::max<std::int64_t>(Bottom, 0);
+    Right = std::min(Right, W - 1);
+    Top = std::min(Top, H - 1);
+    if (Left > Right || Bottom > Top) return CanvasBox{};
+    return {static_cast<int>(Left), static_cast<int>(H - 1 - Top), static_cast<int>(Right),
+            static_cast<int>(H - 1 - Bottom)};
+}
+
+CanvasBox TextBoxOf(const Canvas& C, Point At, const char* Text) {
+    const CanvasTextExtent E = TextExtentOf(C.Picture, Text);
+    // The extent counts rows downwards from the base line, client rows go up.
+    return BoxOf(C, std::int64_t{At.x} + E.Left, std::int64_t{At.y} - E.Bottom, std::int64_t{At.x} + E.Right,
+                 std::int64_t{At.y} - E.Top);
+}
+
+void CarryOutErase(Canvas& C, StandingText& T) {
+    Touch(C, T.Box);
+    DrawCanvasText(C.Picture, T.At, BLACK, T.Text.c_str());
+    T.Color = BLACK;
+    T.ErasePending = false;
+}
+
+// Something is about to change pixels in Area: an erase held back there is
+// carried out first, unless the call sets every pixel of the text's box
+// anyway (Overwritten), and the texts there no longer stand.
+void ClearArea(Canvas& C, const CanvasBox& Area, bool Overwritten) {
+    for (auto It = C.Texts.begin(); It != C.Texts.end();) {
+        if (!Intersect(It->Box, Area)) {
+            ++It;
+            continue;
+        }
+        if (It->ErasePending && !(Overwritten && Contains(Area, It->Box))) CarryOutErase(C, *It);
+        It = C.Texts.erase(It);
+    }
+}
+
+void CarryOutErases(Canvas& C) {
+    for (StandingText& T : C.Texts)
+        if (T.ErasePending) CarryOutErase(C, T);
 }
 
 // Where one drawing call puts its pixels: the picture's rows, looked up once
@@ -194,7 +326,9 @@ void CanvasResize(CanvasId Id, int Width, int Height) {
     Canvas* C = Find(Id);
     if (C == nullptr) return;
     C->Picture = NewPicture(Width, Height);
-    Touch(*C);
+    C->Finished = false;
+    C->Changed.clear();
+    C->Texts.clear();
     CanvasPictureReplaced(*C);
 }
 
@@ -217,43 +351,108 @@ void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
     Canvas* C = Find(Id);
     if (C == nullptr) return;
     if (Count <= 0) return;
-    Touch(*C);
-    const Raster Target(*C);
+    // Every pixel of a segment lies in the box of its end points.
+    std::int64_t Left = C->Pen.x, Right = C->Pen.x, Bottom = C->Pen.y, Top = C->Pen.y;
     for (int I = 0; I < Count; ++I) {
-        DrawSegment(Target, C->Pen, Points[I]);
-        C->Pen = Points[I];
+        Left = std::min<std::int64_t>(Left, Points[I].x);
+        Right = std::max<std::int64_t>(Right, Points[I].x);
+        Bottom = std::min<std::int64_t>(Bottom, Points[I].y);
+        Top = std::max<std::int64_t>(Top, Points[I].y);
     }
+    if (const CanvasBox Box = BoxOf(*C, Left, Bottom, Right, Top); !Box.Empty()) {
+        ClearArea(*C, Box, false);
+        Touch(*C, Box);
+        const Raster Target(*C);
+        Point From = C->Pen;
+        for (int I = 0; I < Count; ++I) {
+            DrawSegment(Target, From, Points[I]);
+            From = Points[I];
+        }
+    }
+    C->Pen = Points[Count - 1];
 }
 
 void CanvasFullArc(CanvasId Id, int Radius) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
-    Touch(*C);
+    const std::int64_t R = std::llabs(static_cast<std::int64_t>(Radius));
+    const CanvasBox Box = BoxOf(*C, C->Pen.x - R, C->Pen.y - R, C->Pen.x + R, C->Pen.y + R);
+    if (Box.Empty()) return;
+    ClearArea(*C, Box, false);
+    Touch(*C, Box);
     DrawCircle(Raster(*C), C->Pen, Radius);
 }
 
 void CanvasCharString(CanvasId Id, Point At, const char* Text) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
-    if (C == nullptr || Text == nullptr) return;
-    Touch(*C);
-    DrawCanvasText(C->Picture, At, C->Color, Text);
+    if (C == nullptr || Text == nullptr || Text[0] == '\0') return;
+    const CanvasRgb Color = C->Color;
+    if (C->SkipTexts) {
+        for (StandingText& T : C->Texts) {
+            if (T.At.x != At.x || T.At.y != At.y || T.Text != Text) continue;
+            if (T.ErasePending) {
+                // Erased already as far as anyone can see: black changes
+                // nothing more, the old colour cancels the erase, another
+                // colour covers the same pixels.
+                if (Color == BLACK) return;
+                T.ErasePending = false;
+                if (Color == T.Color) return;
+            } else {
+                if (Color == T.Color) return;
+                if (Color == BLACK) {
+                    T.ErasePending = true;
+                    return;
+                }
+            }
+            Touch(*C, T.Box);
+            DrawCanvasText(C->Picture, At, Color, Text);
+            T.Color = Color;
+            return;
+        }
+    }
+    const CanvasBox Box = TextBoxOf(*C, At, Text);
+    if (Box.Empty()) return;
+    ClearArea(*C, Box, false);
+    Touch(*C, Box);
+    DrawCanvasText(C->Picture, At, Color, Text);
+    if (!C->SkipTexts) return;
+    if (C->Texts.size() == MAX_STANDING_TEXTS) {
+        // The oldest is forgotten, its held-back erase carried out first.
+        if (C->Texts.front().ErasePending) CarryOutErase(*C, C->Texts.front());
+        C->Texts.erase(C->Texts.begin());
+    }
+    C->Texts.push_back({At, Text, Color, Box, false});
 }
 
 void CanvasFillRect(CanvasId Id, const Rect& R, int Color) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
-    const int W = C->Picture.Width, H = C->Picture.Height;
-    const int Left = std::clamp(R.xLeft, 0, W), Right = std::clamp(R.xRight, 0, W);
-    const int Bottom = std::clamp(R.yBottom, 0, H), Top = std::clamp(R.yTop, 0, H);
-    if (Left >= Right || Bottom >= Top) return;
-    Touch(*C);
+    const CanvasBox Area = BoxOf(*C, R.xLeft, R.yBottom, std::int64_t{R.xRight} - 1, std::int64_t{R.yTop} - 1);
+    if (Area.Empty()) return;
+    ClearArea(*C, Area, true);
+    // Only pixels of another colour change: a field cleared again sends nothing.
     const CanvasRgb Rgb = RgbOf(Color);
-    for (int Y = Bottom; Y < Top; ++Y) {
-        CanvasRgb* Row = C->Picture.Row(H - 1 - Y);
-        std::fill(Row + Left, Row + Right, Rgb);
+    CanvasBox Box{Area.Right + 1, -1, Area.Left - 1, -1};
+    for (int Row = Area.Top; Row <= Area.Bottom; ++Row) {
+        const CanvasRgb* Line = C->Picture.Row(Row);
+        int First = Area.Left;
+        while (First <= Area.Right && Line[First] == Rgb) ++First;
+        if (First > Area.Right) continue;
+        int Last = Area.Right;
+        while (Line[Last] == Rgb) --Last;
+        Box.Left = std::min(Box.Left, First);
+        Box.Right = std::max(Box.Right, Last);
+        if (Box.Top < 0) Box.Top = Row;
+        Box.Bottom = Row;
+    }
+    if (Box.Top < 0) return;
+    Touch(*C, Box);
+    for (int Row = Box.Top; Row <= Box.Bottom; ++Row) {
+        CanvasRgb* Line = C->Picture.Row(Row);
+        std::fill(Line + Box.Left, Line + Box.Right + 1, Rgb);
     }
 }
 
@@ -262,6 +461,7 @@ CanvasPixels CanvasRead(CanvasId Id) {
     CanvasPixels Result;
     Canvas* C = Find(Id);
     if (C == nullptr) return Result;
+    CarryOutErases(*C);
     Result.Width = C->Picture.Width;
     Result.Height = C->Picture.Height;
     Result.Colors.resize(static_cast<std::size_t>(Result.Width) * Result.Height);
@@ -280,8 +480,9 @@ void CanvasFrameDone(CanvasId Id) {
         std::lock_guard<std::mutex> Guard(CanvasLock);
         Canvas* C = Find(Id);
         if (C == nullptr) return;
+        CarryOutErases(*C);
         const bool Waiting = CanvasFrameEnded(*C, C->Changed);
-        C->Changed = false;
+        C->Changed.clear();
         C->Finished = true;
         ++C->FrameNumber;
         if (!Waiting) return;
@@ -298,6 +499,18 @@ void CanvasSetFrameListener(CanvasId Id, CanvasFrameListener Listener, void* Con
         C->ListenerContext = Context;
     }
 }
+
+void CanvasSetTextSkipping(CanvasId Id, bool Skip) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    if (Canvas* C = Find(Id)) {
+        CarryOutErases(*C);
+        C->Texts.clear();
+        C->SkipTexts = Skip;
+    }
+}
+
+// Every CanvasState is a Canvas: the platform sees only its part of it.
+void CanvasCarryOutErases(CanvasState& State) { CarryOutErases(static_cast<Canvas&>(State)); }
 
 bool WithCanvas(CanvasId Id, const std::function<void(CanvasState&)>& Use) {
     std::lock_guard<std::mutex> Guard(CanvasLock);

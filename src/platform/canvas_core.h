@@ -28,6 +28,16 @@ private:
     }
 };
 
+// A box of the picture in its own rows, counted from the top: columns Left
+// to Right, rows Top to Bottom, all inclusive.
+struct CanvasBox {
+    int Left = 0;
+    int Top = 0;
+    int Right = -1;
+    int Bottom = -1;
+    bool Empty() const { return Left > Right || Top > Bottom; }
+};
+
 // Called on the thread that finished a frame, outside the canvas lock, when
 // there is something to show. Context belongs to the caller.
 using CanvasFrameListener = void (*)(void* Context);
@@ -43,6 +53,14 @@ struct CanvasState {
     void* ListenerContext = nullptr;
 };
 
+// Whether a text drawn again over itself is skipped (the default); tests
+// compare with a canvas that draws every one.
+void CanvasSetTextSkipping(CanvasId Canvas, bool Skip);
+
+// With the canvas lock held, before the platform shows or copies the
+// picture as it stands: erases the canvas has held back are carried out.
+void CanvasCarryOutErases(CanvasState& Canvas);
+
 // Runs Use on the canvas under the canvas lock; returns false, without
 // running it, for an unknown canvas. Use must not call the canvas.
 bool WithCanvas(CanvasId Canvas, const std::function<void(CanvasState&)>& Use);
@@ -51,12 +69,24 @@ bool WithCanvas(CanvasId Canvas, const std::function<void(CanvasState&)>& Use);
 
 // Draws Text in Color, the left end of its base line at At (client
 // coordinates, y upward), setting each pixel to Color or leaving it, so
-// that drawing the same text in black removes it completely.
+// that drawing the same text in black removes it completely. The same text
+// at the same place sets the same pixels whatever the colour.
 void DrawCanvasText(CanvasBitmap& Picture, Point At, CanvasRgb Color, const char* Text);
-// CanvasFrameDone is ending a frame; Changed says whether any pixel changed
-// in it. Returns true when something waits to be shown, so that the
-// listener hears of it.
-bool CanvasFrameEnded(CanvasState& Canvas, bool Changed);
+// How far the pixels DrawCanvasText sets can reach from the left end of the
+// base line: columns Left to Right, rows Top to Bottom counted downwards
+// from the base line (so Top is negative), all inclusive. It may be larger
+// than the ink, never smaller. Text is not empty.
+struct CanvasTextExtent {
+    int Left;
+    int Top;
+    int Right;
+    int Bottom;
+};
+CanvasTextExtent TextExtentOf(const CanvasBitmap& Picture, const char* Text);
+// CanvasFrameDone is ending a frame; Changed holds boxes that cover every
+// pixel changed in it (none when nothing changed). Returns true when
+// something waits to be shown, so that the listener hears of it.
+bool CanvasFrameEnded(CanvasState& Canvas, const std::vector<CanvasBox>& Changed);
 // The picture has been replaced (resized) or the canvas destroyed: nothing
 // of the old picture waits to be shown.
 void CanvasPictureReplaced(CanvasState& Canvas);

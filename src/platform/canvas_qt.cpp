@@ -3,6 +3,7 @@
 // the window: which parts of finished frames wait to be shown, and the
 // copying of them, checked against the frame under the canvas lock.
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -65,9 +66,17 @@ void DrawCanvasText(CanvasBitmap& Picture, Point At, CanvasRgb Color, const char
     Painter.drawText(QPoint(At.x, Picture.Height - 1 - At.y), QString::fromLatin1(Text));
 }
 
-bool CanvasFrameEnded(CanvasState& C, bool Changed) {
+CanvasTextExtent TextExtentOf(const CanvasBitmap& Picture, const char* Text) {
+    const QImage Image = ImageOf(Picture);
+    const QRect Ink = QFontMetrics(TextFont(), &Image).boundingRect(QString::fromLatin1(Text));
+    // Hinting may put a pixel beyond the font's box.
+    constexpr int MARGIN = 2;
+    return {Ink.left() - MARGIN, Ink.top() - MARGIN, Ink.right() + MARGIN, Ink.bottom() + MARGIN};
+}
+
+bool CanvasFrameEnded(CanvasState& C, const std::vector<CanvasBox>& Changed) {
     Presentation& P = Presentations[C.Id];
-    if (Changed) P.Unshown = WholeOf(C);
+    for (const CanvasBox& Box : Changed) P.Unshown += QRect(QPoint(Box.Left, Box.Top), QPoint(Box.Right, Box.Bottom));
     ++P.Statistics.FramesFinished;
     return !P.Unshown.isEmpty();
 }
@@ -108,6 +117,7 @@ bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& Region, s
 
 void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& Region) {
     WithCanvas(Id, [&](CanvasState& C) {
+        CanvasCarryOutErases(C);
         Presentation& P = Presentations[C.Id];
         Paint(C, P, Painter, Region);
         P.Unshown -= Region;
@@ -129,6 +139,9 @@ CanvasPresentStatistics CanvasGetPresentStatistics(CanvasId Id) {
 
 QImage CanvasPicture(CanvasId Id) {
     QImage Copy;
-    WithCanvas(Id, [&](CanvasState& C) { Copy = ImageOf(std::as_const(C.Picture)).copy(); });
+    WithCanvas(Id, [&](CanvasState& C) {
+        CanvasCarryOutErases(C);
+        Copy = ImageOf(std::as_const(C.Picture)).copy();
+    });
     return Copy;
 }

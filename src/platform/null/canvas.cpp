@@ -41,7 +41,13 @@ void DrawCanvasText(CanvasBitmap& Picture, Point At, CanvasRgb Color, const char
     }
 }
 
+CanvasTextExtent TextExtentOf(const CanvasBitmap&, const char* Text) {
+    int Length = 0;
+    while (Text[Length] != '\0') ++Length;
+    return {0, -(GLYPH_HEIGHT - 1), (Length - 1) * CELL_WIDTH + GLYPH_WIDTH - 1, 0};
+}
+
 // No window shows the picture, so nothing ever waits to be shown.
-bool CanvasFrameEnded(CanvasState&, bool) { return false; }
+bool CanvasFrameEnded(CanvasState&, const std::vector<CanvasBox>&) { return false; }
 
 void CanvasPictureReplaced(CanvasState&) {}
