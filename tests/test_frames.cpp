@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QMainWindow>
+#include <QMenuBar>
 
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -21,6 +23,9 @@
 #include "test_support.h"
 
 namespace {
+
+// A small field keeps the pixel checks quick.
+constexpr int FIELD_WIDTH = 360, FIELD_HEIGHT = 260;
 
 MessageResult Quiet(WindowId, std::uint32_t, MessageParam, MessageParam) { return 0; }
 
@@ -56,6 +61,12 @@ protected:
         Pump();
         Client = ClientWidget();
         ASSERT_NE(Client, nullptr);
+        auto* Main = qobject_cast<QMainWindow*>(Client->window());
+        Main->resize(FIELD_WIDTH, FIELD_HEIGHT + Main->menuBar()->sizeHint().height());
+        Pump();
+        const Rect Field = QueryWindowRect(ClientId);
+        ASSERT_EQ(Field.xRight, FIELD_WIDTH);
+        ASSERT_EQ(Field.yTop, FIELD_HEIGHT);
         Canvas = CanvasForWindow(ClientId);
         ASSERT_FALSE(Shown(Client).isNull()) << "the backing store cannot be read";
     }
@@ -78,7 +89,8 @@ void DrawFrame(CanvasId Canvas, int K) {
     for (int I = 0; I < 30; ++I) {
         for (int Step : {K - 1, K}) {
             if (Step < 0) continue;
-            const Point At{20 + (I * 37 + Step * 5) % 740, 30 + (I * 53 + Step * 3) % 520};
+            const Point At{10 + (I * 37 + Step * 5) % (FIELD_WIDTH - 30),
+                           10 + (I * 53 + Step * 3) % (FIELD_HEIGHT - 30)};
             CanvasSetColor(Canvas, Step == K ? (I % 2 != 0 ? CLR_GREEN : CLR_YELLOW) : CLR_BLACK);
             const Point Square[] = {{At.x + 12, At.y}, {At.x + 12, At.y + 12}, {At.x, At.y + 12}, At};
             CanvasMove(Canvas, At);
@@ -217,7 +229,7 @@ public:
                 CanvasPolyLine(C, 3, Far);
             });
         }
-        if (Pick(40) == 0) Each(Canvases, [&](CanvasId C) { CanvasFillRect(C, {0, 0, 800, 600}, CLR_BLACK); });
+        if (Pick(40) == 0) Each(Canvases, [&](CanvasId C) { CanvasFillRect(C, {0, 0, FIELD_WIDTH, FIELD_HEIGHT}, CLR_BLACK); });
     }
 
 private:
@@ -242,7 +254,7 @@ private:
 
 TEST_F(FrameTest, OnlyTheChangedPartsAreSentAndEveryPictureIsExact) {
     // The reference draws every call as it comes, texts included.
-    const CanvasId Reference = CanvasCreate(800, 600);
+    const CanvasId Reference = CanvasCreate(FIELD_WIDTH, FIELD_HEIGHT);
     CanvasSetTextSkipping(Reference, false);
     Scribbler Scribble(16);
     QImage Before = CanvasPicture(Reference);
@@ -256,6 +268,7 @@ TEST_F(FrameTest, OnlyTheChangedPartsAreSentAndEveryPictureIsExact) {
         for (int Y = 0; Y < After.height(); ++Y) {
             const auto* New = reinterpret_cast<const QRgb*>(After.constScanLine(Y));
             const auto* Old = reinterpret_cast<const QRgb*>(Before.constScanLine(Y));
+            if (std::memcmp(New, Old, static_cast<std::size_t>(After.width()) * sizeof(QRgb)) == 0) continue;
             for (int X = 0; X < After.width(); ++X) {
                 if (New[X] == Old[X]) continue;
                 ASSERT_TRUE(Changed.contains(QPoint(X, Y))) << "frame " << K << " at " << X << ", " << Y;
@@ -266,7 +279,7 @@ TEST_F(FrameTest, OnlyTheChangedPartsAreSentAndEveryPictureIsExact) {
         Before = After;
     }
     const CanvasPresentStatistics Statistics = CanvasGetPresentStatistics(Canvas);
-    EXPECT_LT(Statistics.BytesShown, Statistics.FramesShown * 800u * 600u * 4u / 4u);
+    EXPECT_LT(Statistics.BytesShown, Statistics.FramesShown * FIELD_WIDTH * FIELD_HEIGHT * 4u / 4u);
     CanvasDestroy(Reference);
 }
 
@@ -274,7 +287,8 @@ TEST_F(FrameTest, TextsDrawnAgainOverThemselvesAndAFieldClearedAgainSendNothing)
     const struct {
         const char* Text;
         Point At;
-    } Texts[] = {{"Time = 0", {10, 580}}, {"You = 2", {10, 10}}, {"Enemy = 1", {370, 10}}, {"Ties = 0", {720, 10}}};
+    } Texts[] = {{"Time = 0", {10, FIELD_HEIGHT - 20}}, {"You = 2", {10, 10}}, {"Enemy = 1", {150, 10}},
+                 {"Ties = 0", {FIELD_WIDTH - 80, 10}}};
     const auto Cycle = [&](int TimeColor) {
         CanvasSetColor(Canvas, CLR_BLACK);
         CanvasCharString(Canvas, Texts[0].At, Texts[0].Text);
@@ -288,7 +302,7 @@ TEST_F(FrameTest, TextsDrawnAgainOverThemselvesAndAFieldClearedAgainSendNothing)
     Cycle(CLR_WHITE);
     const CanvasPresentStatistics First = CanvasGetPresentStatistics(Canvas);
     for (int I = 0; I < 10; ++I) Cycle(CLR_WHITE);
-    CanvasFillRect(Canvas, {0, 100, 800, 500}, CLR_BLACK);   // already black there
+    CanvasFillRect(Canvas, {0, 40, FIELD_WIDTH, FIELD_HEIGHT - 40}, CLR_BLACK);   // already black there
     CanvasFrameDone(Canvas);
     Pump();
     const CanvasPresentStatistics Still = CanvasGetPresentStatistics(Canvas);
@@ -299,7 +313,7 @@ TEST_F(FrameTest, TextsDrawnAgainOverThemselvesAndAFieldClearedAgainSendNothing)
     const CanvasPresentStatistics Red = CanvasGetPresentStatistics(Canvas);
     EXPECT_EQ(Red.FramesShown, Still.FramesShown + 1);
     EXPECT_GT(Red.BytesShown, Still.BytesShown);
-    EXPECT_LT(Red.BytesShown - Still.BytesShown, 200u * 30u * 4u);
+    EXPECT_LT(Red.BytesShown - Still.BytesShown, 120u * 30u * 4u);
     EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "canvas_internal.h"
@@ -44,11 +45,19 @@ QImage ImageOf(const CanvasBitmap& Picture) {
 
 QRect WholeOf(const CanvasState& C) { return QRect(0, 0, C.Picture.Width, C.Picture.Height); }
 
+// Qt copies an image of more rows than this on threads of its pool: waking
+// them costs more than the copy of a few changed boxes, and not much less
+// for a whole picture.
+constexpr int ROWS_PER_COPY = 48;
+
 void Paint(const CanvasState& C, Presentation& P, QPainter& Painter, const QRegion& Region) {
     const QImage Image = ImageOf(C.Picture);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (const QRect& Part : Region.intersected(WholeOf(C))) {
-        Painter.drawImage(Part, Image, Part);
+        for (int Top = Part.top(); Top <= Part.bottom(); Top += ROWS_PER_COPY) {
+            const QRect Strip(Part.left(), Top, Part.width(), std::min(ROWS_PER_COPY, Part.bottom() + 1 - Top));
+            Painter.drawImage(Strip, Image, Strip);
+        }
         ++P.Statistics.Rectangles;
         P.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;
     }
