@@ -80,28 +80,30 @@ int ParseNumber(std::string_view S, int Min, int Max) {
     return Value >= Min && Value <= Max ? Value : -1;
 }
 
-// A panel as it is being read: its text lines and the file line of each.
+// A panel as it is being read. Its text grows line by line without the
+// leading blank lines; the trailing ones are cut off at the end.
 struct PanelDraft {
     HelpPanel Panel;
     bool HasTitle = false;
     bool HasLevel = false;
-    std::vector<std::string_view> Lines;
-    std::vector<int> LineNumbers;
+    std::size_t KeptLength = 0;   // of the text up to its last line that is not blank
+};
+
+// A link met in the text, checked once every panel is known.
+struct LinkSeen {
+    int Panel;
+    int Target;
+    int Line;
 };
 
 bool IsBlank(std::string_view S) { return TrimBlanks(S).empty(); }
 
-void FinishBody(PanelDraft* Draft, std::vector<int>* BodyLineNumbers) {
-    std::size_t First = 0, End = Draft->Lines.size();
-    while (First < End && IsBlank(Draft->Lines[First])) ++First;
-    while (End > First && IsBlank(Draft->Lines[End - 1])) --End;
+void AddTextLine(PanelDraft* Draft, std::string_view Line) {
     std::string& Body = Draft->Panel.Body;
-    for (std::size_t I = First; I < End; ++I) {
-        Body.append(Draft->Lines[I]);
-        if (I + 1 < End) Body.push_back('\n');
-    }
-    BodyLineNumbers->assign(Draft->LineNumbers.begin() + static_cast<std::ptrdiff_t>(First),
-                            Draft->LineNumbers.begin() + static_cast<std::ptrdiff_t>(End));
+    if (Body.empty() && IsBlank(Line)) return;
+    if (!Body.empty()) Body.push_back('\n');
+    Body.append(Line);
+    if (!IsBlank(Line)) Draft->KeptLength = Body.size();
 }
 
 }  // namespace
@@ -136,6 +138,7 @@ bool ParseHelpLibrary(std::string_view Text, HelpLibrary* Library, std::string* 
     if (Text.substr(0, 3) == "\xef\xbb\xbf") Text.remove_prefix(3);
 
     std::vector<PanelDraft> Drafts;
+    std::vector<LinkSeen> Links;
     std::unordered_map<int, int> FirstLineOf;   // panel number -> line of its %panel
     int Number = 0;
     bool Failed = false;
@@ -217,8 +220,14 @@ bool ParseHelpLibrary(std::string_view Text, HelpLibrary* Library, std::string* 
             if (!IsBlank(Line)) Fail(Number, "text before the first %panel");
             continue;
         }
-        Drafts.back().Lines.push_back(Line);
-        Drafts.back().LineNumbers.push_back(Number);
+        for (const HelpLink& Link : FindHelpLinks(Line)) {
+            if (Link.Target < 0) {
+                Fail(Number, "a link to \"panel:\" needs a panel number from 1 to 65535");
+                break;
+            }
+            Links.push_back({Drafts.back().Panel.Number, Link.Target, Number});
+        }
+        AddTextLine(&Drafts.back(), Line);
     }
     if (Failed) return false;
     if (Drafts.empty()) {
@@ -226,10 +235,8 @@ bool ParseHelpLibrary(std::string_view Text, HelpLibrary* Library, std::string* 
         return false;
     }
 
-    std::vector<std::vector<int>> BodyLines(Drafts.size());
     int PreviousLevel = 0;
-    for (std::size_t I = 0; I < Drafts.size(); ++I) {
-        PanelDraft& Draft = Drafts[I];
+    for (PanelDraft& Draft : Drafts) {
         const std::string Name = "panel " + std::to_string(Draft.Panel.Number);
         if (!Draft.HasTitle) {
             *Error = LineError(Draft.Panel.Line, Name + " has no %title");
@@ -242,25 +249,14 @@ bool ParseHelpLibrary(std::string_view Text, HelpLibrary* Library, std::string* 
             return false;
         }
         PreviousLevel = Draft.Panel.Level;
-        FinishBody(&Draft, &BodyLines[I]);
+        Draft.Panel.Body.resize(Draft.KeptLength);
     }
 
-    for (std::size_t I = 0; I < Drafts.size(); ++I) {
-        const HelpPanel& Panel = Drafts[I].Panel;
-        std::size_t Row = 0, Counted = 0;   // links come in order of their offsets
-        for (const HelpLink& Link : FindHelpLinks(Panel.Body)) {
-            for (; Counted < Link.Offset; ++Counted)
-                if (Panel.Body[Counted] == '\n') ++Row;
-            const int Line = BodyLines[I][Row];
-            if (Link.Target < 0) {
-                *Error = LineError(Line, "a link to \"panel:\" needs a panel number from 1 to 65535");
-                return false;
-            }
-            if (CheckLinks && FirstLineOf.count(Link.Target) == 0) {
-                *Error = LineError(Line, "panel " + std::to_string(Panel.Number) + " links to panel " +
-                                             std::to_string(Link.Target) + ", which is not in the library");
-                return false;
-            }
+    for (const LinkSeen& Link : Links) {
+        if (CheckLinks && FirstLineOf.count(Link.Target) == 0) {
+            *Error = LineError(Link.Line, "panel " + std::to_string(Link.Panel) + " links to panel " +
+                                              std::to_string(Link.Target) + ", which is not in the library");
+            return false;
         }
     }
 
