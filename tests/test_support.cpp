@@ -15,7 +15,8 @@ int BoxAnswer = MBID_OK;
 
 void ResetWorld(int Width, int Height) {
     SetDefaultOptions();
-    Maximize = 0;   // as the program starts
+    Maximize = 0;     // as the program starts
+    CfgChanged = 0;   // likewise; a mark left by another test would make Open and Exit ask
     ResetGame();
     SeedRandom(RANDOM_DEFAULT_SEED);
     if (MainPresentationSpace != 0) CanvasDestroy(MainPresentationSpace);
