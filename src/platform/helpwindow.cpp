@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -359,10 +360,30 @@ private:
 
     void Present() {
         StayUsable();
+        if (!Placed) PlaceBeside();
         if (isMinimized()) showNormal();
         else show();
         raise();
         activateWindow();
+    }
+
+    // The first time it is shown, beside the window it helps with (the
+    // dialog asking, else the game's window), on the side with more room and
+    // within the screen, so that it covers as little of it as it can.
+    void PlaceBeside() {
+        Placed = true;
+        QWidget* Anchor = QApplication::activeModalWidget();
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (Anchor == nullptr && W->isVisible() && qobject_cast<QMainWindow*>(W) != nullptr) Anchor = W;
+        if (Anchor == nullptr || Anchor->screen() == nullptr) return;
+        const QRect Area = Anchor->screen()->availableGeometry();
+        const QRect Beside = Anchor->frameGeometry();
+        const int Gap = 8;
+        const int X = Beside.center().x() < Area.center().x()
+                          ? std::min(Beside.right() + Gap, Area.right() + 1 - width())
+                          : std::max(Beside.left() - Gap - width(), Area.left());
+        const int Y = std::clamp(Beside.top(), Area.top(), std::max(Area.top(), Area.bottom() + 1 - height()));
+        move(std::max(X, Area.left()), Y);
     }
 
     // Under a modal window, become its transient so that it does not block us.
@@ -471,6 +492,7 @@ private:
     std::size_t Position = 0;
     int Current = 0;
     bool Blocked = false;
+    bool Placed = false;
     QString Heading;
     QString Highlighted;
 };
