@@ -534,7 +534,8 @@ int RunDialog(WindowId Owner, int ResourceId, DialogProcedure Procedure) {
     if (QuitWasRequested()) return DID_CANCEL;
     DialogTemplate Template;
     if (!FindDialogTemplate(ResourceId, &Template)) return DID_ERROR;
-    QPointer<DialogWindow> Dialog = new DialogWindow(Template, Procedure, OwnerWidget(Owner));
+    const QPointer<QWidget> OwnerWindow = OwnerWidget(Owner);
+    QPointer<DialogWindow> Dialog = new DialogWindow(Template, Procedure, OwnerWindow);
     const WindowId Handle = Dialog->Handle;
     OpenDialogs[Handle] = Dialog;
     if (Dialog->Send(WM_INITDLG, 0, 0) == 0 && !Dialog->Ended) {
@@ -565,6 +566,9 @@ int RunDialog(WindowId Owner, int ResourceId, DialogProcedure Procedure) {
     const int Result = Dialog != nullptr ? Dialog->Result : DID_CANCEL;
     OpenDialogs.erase(Handle);
     delete Dialog.data();
+    // The keyboard goes back to the window the dialog was over, also where
+    // no window manager hands it back.
+    if (OwnerWindow != nullptr && OwnerWindow->isVisible()) OwnerWindow->activateWindow();
     return Result;
 }
 
