@@ -15,6 +15,7 @@ enum MenuId : int {
     IDM_SAVE_AS = 104,
     IDM_NEW_GAME = 105,
     IDM_EXIT = 106,
+    IDM_PAUSE = 107,
 
     IDM_OPTIONS = 201,
     IDM_ASTEROID_OPTIONS = 202,
@@ -27,6 +28,11 @@ enum MenuId : int {
     IDM_SOUND_OPTIONS = 209,
     IDM_DEFAULTS = 250,
     IDM_REVERT = 251,
+
+    IDM_VIEW = 300,
+    IDM_FULL_SCREEN = 301,
+    IDM_STATUS_LINE = 302,
+    IDM_PAUSE_WHEN_INACTIVE = 303,
 
     IDM_HELP = 500,
     IDM_HELP_INDEX = 501,

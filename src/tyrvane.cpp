@@ -145,6 +145,8 @@ void Initialize() {
     if (EnableLogFile == 0) SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
 }
 
+static void ResetDesktopState();
+
 static void ReleaseRecords(ObjectStruct* List) {
     while (List != nullptr) {
         ObjectStruct* Next = List->Next;
@@ -187,6 +189,7 @@ void ResetGame() {
         *D.X = D.At.x;
         *D.Y = D.At.y;
     }
+    ResetDesktopState();
 }
 
 void PlaceDisplays(const Rect& Client) {
@@ -225,15 +228,115 @@ int TyrvaneMain() {
     CanvasSetLineWidth(MainPresentationSpace, 1);
     InitializeHelp();
     ShowMainWindow(Maximize);
+    ShowDesktopState();
     RepositionDisplays();
     DoNextCycle = EventSemCreate();
     InitializeSounds();
     GameThreadId = StartThread(GameThread, 0, GAME_THREAD_STACK_BYTES);
+    StartGameControllers(MainClientWindow, IDM_PAUSE);
     RunMessageLoop();
+    StopGameControllers();
     ShutDown();
     DestroyMainWindow();
     return UnshownFatalError() != 0 ? 1 : 0;
 }
+
+// ---------------------------------------------------------------------------
+// What only the desktop version has: pause, full screen, the player's status
+// line and the window's title. None of it changes anything while unused.
+
+// Main thread only.
+static int Paused = 0;
+static int MenusOpen = 0;
+// Switched by the main thread, read by the game thread each cycle.
+static Relaxed<int> StatusLineShown{0};
+
+// The player's status line, as last drawn, so that it can be erased.
+static struct {
+    bool Drawn;
+    int X[3];
+    int Y;
+    int Values[3];
+} Status;
+
+// What the keyboard and the game controllers hold of each control; a
+// control is on while either holds it. Main thread only.
+enum InputSource { KEYBOARD, CONTROLLER };
+static int Holds[2][NUM_CONTROLS];
+
+static void ResetDesktopState() {
+    Paused = 0;
+    MenusOpen = 0;
+    Status.Drawn = false;
+    for (int* Source : Holds)
+        for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control) Source[Control] = 0;
+}
+
+void UpdateWindowTitle() {
+    const char* Slash = std::strrchr(CfgFileName, '/');
+    const std::string Title = std::string(MainTitle) + " \u2014 " + (Slash != nullptr ? Slash + 1 : CfgFileName);
+    SetMainWindowTitle(Title.c_str(), CfgChanged);
+}
+
+// The game thread stands at its safe point while paused, the picture as the
+// last cycle left it; the banner lies over it, not in it. Held keys go up,
+// since their release may come while another window has the focus.
+void SetPaused(int Pause) {
+    if ((Pause != 0) == (Paused != 0)) return;
+    Paused = Pause != 0 ? 1 : 0;
+    if (Paused != 0) {
+        SuspendThread(GameThreadId);
+        ReleaseHeldKeys();
+        SetClientBanner("Paused");
+    } else {
+        SetClientBanner(nullptr);
+        // The ticks that came during the pause are no overrun.
+        EventSemReset(DoNextCycle);
+        ResumeThread(GameThreadId);
+    }
+    CheckMenuItem(IDM_PAUSE, Paused);
+}
+
+int GamePaused() { return Paused; }
+
+static void SetFullScreen(int FullScreen) {
+    SetMainWindowFullScreen(FullScreen);
+    SetDesktopPreference(PREF_FULL_SCREEN, MainWindowFullScreen());
+    CheckMenuItem(IDM_FULL_SCREEN, MainWindowFullScreen());
+}
+
+void ShowDesktopState() {
+    UpdateWindowTitle();
+    StatusLineShown = DesktopPreferenceValue(PREF_STATUS_LINE);
+    CheckMenuItem(IDM_STATUS_LINE, StatusLineShown);
+    CheckMenuItem(IDM_PAUSE_WHEN_INACTIVE, DesktopPreferenceValue(PREF_PAUSE_WHEN_INACTIVE));
+    CheckMenuItem(IDM_PAUSE, Paused);
+    if (DesktopPreferenceValue(PREF_FULL_SCREEN) != 0) SetMainWindowFullScreen(1);
+    CheckMenuItem(IDM_FULL_SCREEN, MainWindowFullScreen());
+}
+
+// The window went out of the player's sight: another program took the
+// focus, or the frame was minimised. Only the player resumes.
+static void PauseUnseen() {
+    if (DesktopPreferenceValue(PREF_PAUSE_WHEN_INACTIVE) != 0) SetPaused(1);
+}
+
+static void PauseCommand(WindowId, int) { SetPaused(Paused == 0 ? 1 : 0); }
+
+static void FullScreenCommand(WindowId, int) { SetFullScreen(MainWindowFullScreen() == 0 ? 1 : 0); }
+
+static void TogglePreference(DesktopPreference Preference, int MenuId) {
+    const int Value = DesktopPreferenceValue(Preference) == 0 ? 1 : 0;
+    SetDesktopPreference(Preference, Value);
+    CheckMenuItem(MenuId, Value);
+}
+
+static void StatusLineCommand(WindowId, int Id) {
+    TogglePreference(PREF_STATUS_LINE, Id);
+    StatusLineShown = DesktopPreferenceValue(PREF_STATUS_LINE);
+}
+
+static void PauseWhenInactiveCommand(WindowId, int Id) { TogglePreference(PREF_PAUSE_WHEN_INACTIVE, Id); }
 
 // ---------------------------------------------------------------------------
 // Main window procedure
@@ -330,6 +433,10 @@ static const MenuCommand MenuCommands[] = {
     {IDM_DEFAULTS, IDM_DEFAULTS, SUSPENDED, DefaultsCommand},
     {IDM_REVERT, IDM_REVERT, SUSPENDED, RevertCommand},
     {IDM_HELP, IDM_PRODUCT_INFORMATION, SUSPENDED, HelpCommand},
+    {IDM_PAUSE, IDM_PAUSE, RUNNING, PauseCommand},            // suspends for as long as it lasts
+    {IDM_FULL_SCREEN, IDM_FULL_SCREEN, RUNNING, FullScreenCommand},
+    {IDM_STATUS_LINE, IDM_STATUS_LINE, RUNNING, StatusLineCommand},
+    {IDM_PAUSE_WHEN_INACTIVE, IDM_PAUSE_WHEN_INACTIVE, RUNNING, PauseWhenInactiveCommand},
 };
 
 static int DoCommand(WindowId Handle, int Id) {
@@ -337,13 +444,41 @@ static int DoCommand(WindowId Handle, int Id) {
         if (Id < Command.FirstId || Id > Command.LastId) continue;
         if (Command.Frame == SUSPENDED) WithGameSuspended(Command.Steps, Handle, Id);
         else Command.Steps(Handle, Id);
+        // The command may have named another scenario file or changed it.
+        UpdateWindowTitle();
         return 1;
     }
     return 0;
 }
 
+static int FoldLetter(int C) { return C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C; }
+
+// A letter matches with Shift or Caps Lock as well: a player who presses f
+// with Caps Lock on must not find the game dead.
 static bool KeyMatches(std::uint16_t Code, int KeyCode) {
-    return Code == KeyCode || (KeyCode < 256 && (Code & 0xff) == KeyCode);
+    return Code == KeyCode || (KeyCode < 256 && FoldLetter(Code & 0xff) == FoldLetter(KeyCode));
+}
+
+// The controls in the order of PlayerControl; the keyboard and a game
+// controller set the same ones.
+static Relaxed<int> PlayerControlState::* const ControlFields[NUM_CONTROLS] = {
+    &PlayerControlState::Fire, &PlayerControlState::RotateCCW, &PlayerControlState::RotateCW,
+    &PlayerControlState::Shield, &PlayerControlState::Thrust,
+};
+static const int* const ControlKeyCodes[NUM_CONTROLS] = {
+    &KeyCodeFire, &KeyCodeRotateCCW, &KeyCodeRotateCW, &KeyCodeShield, &KeyCodeThrust,
+};
+
+static bool KeyIsControl(std::uint16_t Code) {
+    for (const int* KeyCode : ControlKeyCodes)
+        if (KeyMatches(Code, *KeyCode)) return true;
+    return false;
+}
+
+static void SetControl(InputSource Source, std::uint32_t Control, int Down) {
+    if (Control >= NUM_CONTROLS) return;
+    Holds[Source][Control] = Down;
+    PlayerControls.*ControlFields[Control] = Holds[KEYBOARD][Control] | Holds[CONTROLLER][Control];
 }
 
 // Keys set PlayerControls whether or not the player's ship lives: a key
@@ -351,20 +486,11 @@ static bool KeyMatches(std::uint16_t Code, int KeyCode) {
 static void HandleKey(std::uint32_t Parm1, std::uint32_t Parm2) {
     const auto Code = static_cast<std::uint16_t>(Parm2 & 0xffff);
     const int Down = (Parm1 & 0xffff & KC_KEYUP) != 0 ? 0 : 1;
-    if (KeyMatches(Code, KeyCodeFire)) PlayerControls.Fire = Down;
-    // One key may fire and do one of these, but never two of them.
-    static const struct {
-        const int* KeyCode;
-        Relaxed<int> PlayerControlState::*Control;
-    } Controls[] = {
-        {&KeyCodeRotateCCW, &PlayerControlState::RotateCCW},
-        {&KeyCodeRotateCW, &PlayerControlState::RotateCW},
-        {&KeyCodeShield, &PlayerControlState::Shield},
-        {&KeyCodeThrust, &PlayerControlState::Thrust},
-    };
-    for (const auto& Row : Controls) {
-        if (KeyMatches(Code, *Row.KeyCode)) {
-            PlayerControls.*Row.Control = Down;
+    if (KeyMatches(Code, KeyCodeFire)) SetControl(KEYBOARD, CONTROL_FIRE, Down);
+    // One key may fire and do one of the others, but never two of them.
+    for (std::uint32_t Control = CONTROL_ROTATE_CCW; Control < NUM_CONTROLS; ++Control) {
+        if (KeyMatches(Code, *ControlKeyCodes[Control])) {
+            SetControl(KEYBOARD, Control, Down);
             break;
         }
     }
@@ -377,6 +503,28 @@ void TakePlayerControls(ObjectStruct* Ship) {
     Ship->RotateCW = PlayerControls.RotateCW;
     Ship->Shield = PlayerControls.Shield;
     Ship->Thrust = PlayerControls.Thrust;
+}
+
+// The plain keys of menu commands, shown in the menu beside them. A key that
+// a scenario gives to a control is that control's; the command stays in
+// the menu.
+static void HandleCommandKey(WindowId Handle, std::uint32_t Parm1, std::uint32_t Parm2) {
+    static const struct {
+        std::uint16_t Code;
+        int Command;
+        bool OnlyInFullScreen;
+    } CommandKeys[] = {
+        {'p', IDM_PAUSE, false},
+        {KEY_CODE_F11, IDM_FULL_SCREEN, false},
+        {KEY_CODE_ESCAPE, IDM_FULL_SCREEN, true},
+    };
+    const auto Code = static_cast<std::uint16_t>(Parm2 & 0xffff);
+    if ((Parm1 & (KC_KEYUP | KC_PREVDOWN)) != 0 || KeyIsControl(Code)) return;
+    for (const auto& Key : CommandKeys) {
+        if (!KeyMatches(Code, Key.Code) || (Key.OnlyInFullScreen && MainWindowFullScreen() == 0)) continue;
+        DoCommand(Handle, Key.Command);
+        return;
+    }
 }
 
 static bool SameRect(const Rect& A, const Rect& B) {
@@ -400,17 +548,42 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
     }
     case WM_PAINT: {
         const Rect Client = QueryWindowRect(Handle);
-        if (!SameRect(Client, Screen.Load())) {
+        const bool Resized = !SameRect(Client, Screen.Load());
+        if (Resized) {
             Screen.Store(Client);
             RepositionDisplays();
             ForceNewGame = 1;
         }
-        CanvasFillRect(MainPresentationSpace, Screen.Load(), CLR_BLACK);
+        // A paused game draws nothing until it goes on, so its picture,
+        // which the canvas keeps, stays unless the field changed its size.
+        if (Resized || Paused == 0) CanvasFillRect(MainPresentationSpace, Screen.Load(), CLR_BLACK);
         return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
     }
     case WM_CHAR:
         HandleKey(Parm1, Parm2);
+        HandleCommandKey(Handle, Parm1, Parm2);
         return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
+    case WM_GAMECONTROLLER:
+        SetControl(CONTROLLER, Parm1, Parm2 != 0 ? 1 : 0);
+        return 0;
+    case WM_FOCUSCHANGE:
+        if (Parm1 == 0) PauseUnseen();
+        return 0;
+    case WM_MINMAXFRAME:
+        if (Parm1 != 0) PauseUnseen();
+        return 0;
+    case WM_INITMENU:
+        // While a menu is open the game stands, as for the command it may
+        // end in; the end comes after that command.
+        ++MenusOpen;
+        SuspendThread(GameThreadId);
+        return 0;
+    case WM_MENUEND:
+        if (MenusOpen > 0) {
+            --MenusOpen;
+            ResumeThread(GameThreadId);
+        }
+        return 0;
     case WM_COMMAND:
         if (DoCommand(Handle, static_cast<int>(Parm1 & 0xffff)) != 0) return 0;
         return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
@@ -469,6 +642,7 @@ static ObjectStruct* PlaceShip(const ObjectStruct* Prototype, int Side, int Cx, 
 
 void InitializeForGame() {
     CanvasFillRect(MainPresentationSpace, Screen.Load(), CLR_BLACK);
+    Status.Drawn = false;   // the fill took it
     InitializeSoundsForGame();
     ObjectList = nullptr;
     const Rect Field = Screen.Load();
@@ -531,6 +705,42 @@ int CheckForEndOfGame() {
     return 0;
 }
 
+static void DrawStatus(int Color) {
+    static const char* const Titles[3] = {"Fuel = ", "Shells = ", "Shield = "};
+    for (int I = 0; I < 3; ++I) ShowNumber(Titles[I], Status.Values[I], Status.X[I], Status.Y, Color);
+}
+
+// Fuel in seconds of thrust, the unit the player sets it in; a last part of
+// a second still counts as one.
+static int FuelSeconds(int FuelC) {
+    const double Factor = Speed > 0.0f ? static_cast<double>(Speed) : 1.0;
+    return TruncateToInt(std::ceil(static_cast<double>(FuelC) * Factor / CYCLES_PER_SECOND));
+}
+
+// What the player's ship has left, at the top right: drawn every cycle over
+// itself like the score, and erased with the values it was drawn with
+// before they change or when it is switched off.
+static void ShowPlayerStatus() {
+    const ObjectStruct* Player = PlayerShip;
+    const bool Wanted = StatusLineShown != 0 && Player != nullptr;
+    if (!Wanted && !Status.Drawn) return;
+    const int Right = TiesDisplayX - 10;
+    const int X[3] = {Right - 240, Right - 130, Right};
+    const int Values[3] = {Wanted ? FuelSeconds(Player->Fuel) : 0, Wanted ? Player->Shells : 0,
+                           Wanted ? Player->ShieldCapacity : 0};
+    if (Status.Drawn && (!Wanted || std::memcmp(X, Status.X, sizeof X) != 0 || Status.Y != TimeDisplayY ||
+                         std::memcmp(Values, Status.Values, sizeof Values) != 0)) {
+        DrawStatus(CLR_BLACK);
+        Status.Drawn = false;
+    }
+    if (!Wanted) return;
+    Status.Drawn = true;
+    std::memcpy(Status.X, X, sizeof X);
+    Status.Y = TimeDisplayY;
+    std::memcpy(Status.Values, Values, sizeof Values);
+    DrawStatus(CLR_WHITE);
+}
+
 int RunOneCycle(int TimerOverflow) {
     if (DisplayTime != 0)
         ShowNumber("Time = ", (Cycle - 1) / CYCLES_PER_SECOND, TimeDisplayX, TimeDisplayY, CLR_BLACK);
@@ -540,6 +750,7 @@ int RunOneCycle(int TimerOverflow) {
                    TimerOverflow != 0 ? CLR_RED : CLR_WHITE);
     // A game that goes on was not forced to end in this cycle.
     if (KeepScore != 0) ShowScore(CLR_WHITE);
+    ShowPlayerStatus();
     ObjectStruct* Player = PlayerShip;
     TakePlayerControls(Player);
     if (EnemyShip != nullptr) EnemyShipActions(EnemyShip, Player);

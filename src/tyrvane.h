@@ -30,12 +30,22 @@ void Initialize();
 // cosine tables and the rotated images built, no objects (any records of an
 // earlier run go back to the heap), no sun or ships, the score 0, no game
 // ending or forced, Cycle 0, and the field and texts where they stand until
-// the first paint. The game thread must not be running.
+// the first paint, not paused, no controls held. The game thread must not
+// be running.
 void ResetGame();
 void RepositionDisplays();
 // Places the time and score texts for a client rectangle.
 void PlaceDisplays(const Rect& Client);
 int WantToChange();
+
+// The desktop additions (main thread). SetPaused stops the game thread at
+// its safe point until resumed, with "Paused" over the field; the title
+// names the scenario file and marks unsaved changes; ShowDesktopState puts
+// the title, the menu checks and full screen as the preferences say.
+void SetPaused(int Pause);
+int GamePaused();
+void UpdateWindowTitle();
+void ShowDesktopState();
 
 std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t Parm1,
                                  std::uint32_t Parm2);

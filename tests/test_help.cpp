@@ -37,11 +37,15 @@ struct MenuRow {
 const MenuRow MenuRows[] = {
 #define MENU_SUBMENU(Id, Text) {Id, true},
 #define MENU_ITEM(Id, Text) {Id, false},
+#define MENU_KEY_ITEM(Id, Text, Key) {Id, false},
+#define MENU_CHECK_ITEM(Id, Text, Key) {Id, false},
 #define MENU_SEPARATOR()
 #define MENU_END()
 #include "resources/tyrvane_menu.inc"
 #undef MENU_SUBMENU
 #undef MENU_ITEM
+#undef MENU_KEY_ITEM
+#undef MENU_CHECK_ITEM
 #undef MENU_SEPARATOR
 #undef MENU_END
 };

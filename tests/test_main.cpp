@@ -1,5 +1,6 @@
 // Runs every test headless: Qt on its offscreen platform, SDL on its dummy
-// audio driver, and message boxes answered by the tests.
+// audio driver, desktop preferences in a directory of their own, and
+// message boxes answered by the tests.
 //
 // All tests share one process, so each must leave the process as it found
 // it. After every test the runner looks for what tests tend to leave behind
@@ -65,6 +66,18 @@ private:
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The desktop preferences of this process and the games it starts go to
+    // a directory of its own, never the user's. A death test's child, which
+    // may end without exit processing, uses its parent's.
+    static char ConfigHome[] = "/tmp/tyrvane-config-XXXXXX";
+    if (std::getenv("TYRVANE_TEST_CONFIG_HOME") == nullptr && mkdtemp(ConfigHome) != nullptr) {
+        setenv("XDG_CONFIG_HOME", ConfigHome, 1);
+        setenv("TYRVANE_TEST_CONFIG_HOME", ConfigHome, 1);
+        std::atexit([] {
+            std::error_code Ignored;
+            std::filesystem::remove_all(ConfigHome, Ignored);
+        });
+    }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     PlatformInitialize();

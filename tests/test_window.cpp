@@ -86,17 +86,29 @@ TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
     QMainWindow* Main = Frame();
     EXPECT_EQ(Main->windowTitle(), "Tyrvane");
     EXPECT_FALSE(Main->windowIcon().isNull());
+    // An item that opens a dialog ends with an ellipsis; shortcuts follow a
+    // bar, a checkable item is marked [ ], a key only shown follows a tab.
     std::vector<std::string> Shown;
     for (QAction* Menu : Main->menuBar()->actions()) {
         Shown.push_back(Menu->text().toStdString());
-        for (QAction* Item : Menu->menu()->actions())
-            Shown.push_back(Item->isSeparator() ? "-" : "  " + Item->text().toStdString());
+        for (QAction* Item : Menu->menu()->actions()) {
+            if (Item->isSeparator()) {
+                Shown.push_back("-");
+                continue;
+            }
+            std::string Line = "  " + Item->text().toStdString();
+            if (!Item->shortcut().isEmpty()) Line += " | " + Item->shortcut().toString().toStdString();
+            if (Item->isCheckable()) Line += " [ ]";
+            Shown.push_back(Line);
+        }
     }
     const std::vector<std::string> Expected = {
-        "&File", "  &Open", "  &New", "  &Save", "  Save &As", "-", "  New &Game", "  &Exit",
-        "&Options", "  &Asteroids", "  &Display", "  &Enemy", "  &General", "  &Keys", "  &Player",
-        "  &Spaceship", "  &Sound", "-", "  &Defaults", "  &Revert",
-        "&Help", "  Help &index", "  &General help", "  &Using help", "-", "  &Product information",
+        "&File", "  &Open… | Ctrl+O", "  &New…", "  &Save | Ctrl+S", "  Save &As… | Ctrl+Shift+S", "-",
+        "  New &Game | Ctrl+N", "  &Pause\tP [ ]", "  &Exit | Ctrl+Q",
+        "&Options", "  &Asteroids…", "  &Display…", "  &Enemy…", "  &General…", "  &Keys…", "  &Player…",
+        "  &Spaceship…", "  &Sound…", "-", "  &Defaults", "  &Revert",
+        "&View", "  &Full screen\tF11 [ ]", "  &Status line [ ]", "-", "  &Pause when inactive [ ]",
+        "&Help", "  Help &index", "  &General help", "  &Using help", "-", "  &Product information…",
     };
     EXPECT_EQ(Shown, Expected);
 }

@@ -1,4 +1,4 @@
-// The help window on Qt Widgets, the help key, and the desktop preferences.
+// The help window on Qt Widgets and the help key.
 //
 // The window is built on first use from the library it was given: an index
 // tree (one entry per panel, in library order and depth, and the window's own
@@ -25,7 +25,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -40,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_settings.h"
 #include "platform.h"
 
 namespace {
@@ -97,10 +97,7 @@ QString WindowTitle;
 QPointer<HelpWindow> Window;
 HelpKeyHandler KeyHandler = nullptr;
 
-QSettings Preferences() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tyrvane"),
-                     QStringLiteral("desktop"));
-}
+QSettings Preferences() { return DesktopSettings(); }
 
 QString Haystack(const HelpPanel& Panel) {
     QString Text = QString::fromStdString(Panel.Title + "\n" + Panel.Body);
@@ -588,11 +585,4 @@ void SetHelpKeyHandler(HelpKeyHandler Handler) {
         KeyFilter = new HelpKeyFilter();
         qApp->installEventFilter(KeyFilter);
     }
-}
-
-void SetPreferencesDirectory(const char* Directory) {
-    const QString Path = Directory != nullptr
-                             ? QString::fromLocal8Bit(Directory)
-                             : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Path);
 }

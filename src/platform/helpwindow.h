@@ -5,7 +5,7 @@
 // a help library (helptypes.h): a panel's text with its links to other
 // panels, an index of every panel, Back and Forward, and a search. It stays
 // usable while a modal dialog is open, so a dialog's help can be read beside
-// the dialog. It remembers its size in the desktop preferences.
+// the dialog. It remembers its size in the desktop preferences (desktop.h).
 //
 // Threads: main thread only.
 #pragma once
@@ -80,11 +80,3 @@ void SetHelpKeyHandler(HelpKeyHandler Handler);
 void EnableMenuItem(int Id, int Enable);
 // 1 enabled, 0 disabled, -1 no such item.
 int IsMenuItemEnabled(int Id);
-
-// ---------------------------------------------------------------------------
-// Desktop preferences
-
-// Desktop-only preferences (the help window's size) live in Qt's settings in
-// the user's configuration directory, or in Directory once this is called
-// (tests). Null returns to the user's directory.
-void SetPreferencesDirectory(const char* Directory);

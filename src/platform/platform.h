@@ -229,3 +229,9 @@ void SleepMilliseconds(int Milliseconds);
 // The help window, the help key, menu items, desktop preferences
 
 #include "helpwindow.h"
+
+// ---------------------------------------------------------------------------
+// The window's title, full screen, the banner, menu checks, desktop
+// preferences, game controllers
+
+#include "desktop.h"

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -36,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "canvas_internal.h"
 #include "platform.h"
@@ -53,16 +55,22 @@ struct MenuEntry {
     enum { SUBMENU, ITEM, SEPARATOR, END } Kind;
     int Id;
     const char* Text;
+    const char* Accelerator = "";
+    bool Checkable = false;
 };
 
 constexpr MenuEntry MenuTable[] = {
 #define MENU_SUBMENU(Id, Text) {MenuEntry::SUBMENU, Id, Text},
 #define MENU_ITEM(Id, Text) {MenuEntry::ITEM, Id, Text},
+#define MENU_KEY_ITEM(Id, Text, Key) {MenuEntry::ITEM, Id, Text, Key},
+#define MENU_CHECK_ITEM(Id, Text, Key) {MenuEntry::ITEM, Id, Text, Key, true},
 #define MENU_SEPARATOR() {MenuEntry::SEPARATOR, 0, nullptr},
 #define MENU_END() {MenuEntry::END, 0, nullptr},
 #include "resources/tyrvane_menu.inc"
 #undef MENU_SUBMENU
 #undef MENU_ITEM
+#undef MENU_KEY_ITEM
+#undef MENU_CHECK_ITEM
 #undef MENU_SEPARATOR
 #undef MENU_END
 };
@@ -110,6 +118,8 @@ void Quit() {
     QuitRequested = true;
     QCoreApplication::exit(0);
 }
+
+std::string Banner;   // over the client area; empty for none
 
 // The client as other threads see it; changed only under PostedLock.
 QWidget* PostTarget = nullptr;
@@ -182,11 +192,12 @@ protected:
         QPainter Painter(this);
         if (Presenting && !Requested) {
             CanvasPresentFrame(Canvas, Painter, Event->region(), PresentingNumber);
-            return;
+        } else {
+            CanvasPresentPicture(Canvas, Painter, Event->region());
+            // What was left out of this paint still shows an older frame.
+            if (CanvasHasUnshown(Canvas)) OnFrameDone(nullptr);
         }
-        CanvasPresentPicture(Canvas, Painter, Event->region());
-        // What was left out of this paint still shows an older frame.
-        if (CanvasHasUnshown(Canvas)) OnFrameDone(nullptr);
+        if (!Banner.empty() && Event->region().intersects(BannerRect())) PaintBanner(Painter);
     }
 
     void resizeEvent(QResizeEvent*) override {
@@ -198,12 +209,16 @@ protected:
 
     void keyPressEvent(QKeyEvent* Event) override {
         std::uint16_t Code = CharacterCodeOf(Event);
+        MessageParam Flags = 0;
         // A repeat reports the code of the press it repeats, even if a
         // modifier has changed the text meanwhile.
-        if (const auto Held = HeldKeys.find(Event->key()); Held != HeldKeys.end()) Code = Held->second;
+        if (const auto Held = HeldKeys.find(Event->key()); Held != HeldKeys.end()) {
+            Code = Held->second;
+            Flags = KC_PREVDOWN;
+        }
         if (Code == 0) return;
         HeldKeys[Event->key()] = Code;
-        Deliver(WM_CHAR, 0, Code);
+        Deliver(WM_CHAR, Flags, Code);
     }
 
     void keyReleaseEvent(QKeyEvent* Event) override {
@@ -218,11 +233,7 @@ protected:
     }
 
     // Without the focus no release would ever come, so every held key goes up.
-    void focusOutEvent(QFocusEvent*) override {
-        const auto Held = std::move(HeldKeys);
-        HeldKeys.clear();
-        for (const auto& [Key, Code] : Held) Deliver(WM_CHAR, KC_KEYUP, Code);
-    }
+    void focusOutEvent(QFocusEvent*) override { ReleaseAll(); }
 
     // Tab is a key like any other here, not a move of the focus.
     bool focusNextPrevChild(bool) override { return false; }
@@ -231,6 +242,33 @@ public:
     void RequestPaint() {
         PaintRequested = true;
         update();
+    }
+
+    void ReleaseAll() {
+        const auto Held = std::move(HeldKeys);
+        HeldKeys.clear();
+        for (const auto& [Key, Code] : Held) Deliver(WM_CHAR, KC_KEYUP, Code);
+    }
+
+    // The banner: large, centred, a quarter of the height from the top.
+    QFont BannerFont() const {
+        QFont Font = font();
+        Font.setPixelSize(std::max(24, height() / 12));
+        Font.setBold(true);
+        return Font;
+    }
+
+    QRect BannerRect() const {
+        const QFontMetrics Metrics(BannerFont());
+        QRect Box = Metrics.boundingRect(QString::fromStdString(Banner)).adjusted(-12, -8, 12, 8);
+        Box.moveCenter(QPoint(width() / 2, height() / 4));
+        return Box;
+    }
+
+    void PaintBanner(QPainter& Painter) {
+        Painter.setFont(BannerFont());
+        Painter.setPen(Qt::white);
+        Painter.drawText(BannerRect(), Qt::AlignCenter, QString::fromStdString(Banner));
     }
 
     // Repaints what changed in the latest finished frame, now, so that the
@@ -268,8 +306,11 @@ protected:
 
     void changeEvent(QEvent* Event) override {
         if (Event->type() == QEvent::ActivationChange) Deliver(WM_ACTIVATE, isActiveWindow() ? 1 : 0, 0);
-        if (Event->type() == QEvent::WindowStateChange && Client != nullptr && !isMinimized())
-            Client->RequestPaint();
+        if (Event->type() == QEvent::WindowStateChange) {
+            if (Client != nullptr && !isMinimized()) Client->RequestPaint();
+            const bool WasMinimized = (static_cast<QWindowStateChangeEvent*>(Event)->oldState() & Qt::WindowMinimized) != 0;
+            if (WasMinimized != isMinimized()) Deliver(WM_MINMAXFRAME, isMinimized() ? 1 : 0, 0);
+        }
         QMainWindow::changeEvent(Event);
     }
 
@@ -305,19 +346,37 @@ void DeliverPosted() {
     }
 }
 
+// An item's accelerator: with Ctrl it is the action's shortcut; a plain key
+// is shown after a tab, where a menu shows shortcuts, and left to the game.
+void SetAccelerator(QAction* Action, const QString& Text, const char* Accelerator) {
+    const QString Key = QString::fromUtf8(Accelerator);
+    if (Key.isEmpty()) return;
+    if (Key.contains(QStringLiteral("Ctrl+"))) Action->setShortcut(QKeySequence(Key));
+    else Action->setText(Text + QLatin1Char('\t') + Key);
+}
+
 void BuildMenuBar(QMenuBar* Bar) {
     QMenu* Current = nullptr;
     for (const MenuEntry& E : MenuTable) {
-        const QString Text = E.Text != nullptr ? QString::fromLatin1(E.Text).replace('~', '&') : QString();
+        const QString Text = E.Text != nullptr ? QString::fromUtf8(E.Text).replace('~', '&') : QString();
         switch (E.Kind) {
-        case MenuEntry::SUBMENU:
+        case MenuEntry::SUBMENU: {
             Current = Bar->addMenu(Text);
             Current->menuAction()->setData(E.Id);   // the help key and EnableMenuItem find items by id
+            // An open menu stands for the command it may end in: the
+            // procedure hears of its end after that command.
+            const int Id = E.Id;
+            QObject::connect(Current, &QMenu::aboutToShow, [Id] { Deliver(WM_INITMENU, static_cast<MessageParam>(Id), 0); });
+            QObject::connect(Current, &QMenu::aboutToHide,
+                             [Id] { PostWindowMessage(CLIENT_ID, WM_MENUEND, static_cast<MessageParam>(Id), 0); });
             break;
+        }
         case MenuEntry::ITEM: {
             QAction* Action = Current->addAction(Text);
             const int Id = E.Id;
             Action->setData(Id);
+            Action->setCheckable(E.Checkable);
+            SetAccelerator(Action, Text, E.Accelerator);
             QObject::connect(Action, &QAction::triggered, [Id] { Deliver(WM_COMMAND, static_cast<MessageParam>(Id), 0); });
             break;
         }
@@ -360,6 +419,27 @@ void ReportOnStandardError(const char* Title, const char* Text) {
 bool NobodySeesBoxes() {
     const QString Name = QGuiApplication::platformName();
     return Name == QLatin1String("offscreen") || Name == QLatin1String("minimal");
+}
+
+// The program lost the focus to another one. Within the program the focus
+// passes from window to window through a moment with none, so a loss counts
+// only when it lasts.
+void WatchApplicationFocus() {
+    auto* Lasting = new QTimer(Frame);
+    Lasting->setSingleShot(true);
+    Lasting->setInterval(250);
+    QObject::connect(Lasting, &QTimer::timeout, [] {
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive) Deliver(WM_FOCUSCHANGE, 0, 0);
+    });
+    QObject::connect(Application, &QGuiApplication::applicationStateChanged, Lasting,
+                     [Lasting](Qt::ApplicationState State) {
+                         if (State == Qt::ApplicationActive) {
+                             if (!Lasting->isActive()) Deliver(WM_FOCUSCHANGE, 1, 0);
+                             Lasting->stop();
+                         } else if (!Lasting->isActive()) {
+                             Lasting->start();
+                         }
+                     });
 }
 
 bool OnMainThread() { return Application != nullptr && QThread::currentThread() == Application->thread(); }
@@ -415,6 +495,7 @@ int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHan
     }
     Frame->resize(800, 600 + Frame->menuBar()->sizeHint().height());
     Client->resize(800, 600);
+    WatchApplicationFocus();
     *FrameHandle = FRAME_ID;
     *ClientHandle = CLIENT_ID;
     Deliver(WM_CREATE, 0, 0);
@@ -432,6 +513,7 @@ void ShowMainWindow(int Maximized) {
 int MainWindowMaximized() { return Frame != nullptr && Frame->isMaximized() ? 1 : 0; }
 
 void DestroyMainWindow() {
+    Banner.clear();
     {
         std::lock_guard<std::mutex> Guard(PostedLock);
         PostTarget = nullptr;
@@ -537,4 +619,56 @@ void EnableMenuItem(int Id, int Enable) {
 int IsMenuItemEnabled(int Id) {
     const QAction* Action = MenuAction(Id);
     return Action == nullptr ? -1 : Action->isEnabled() ? 1 : 0;
+}
+
+void SetMainWindowTitle(const char* Title, int Modified) {
+    if (Frame == nullptr) return;
+    Frame->setWindowTitle(QString::fromUtf8(Title) + QStringLiteral("[*]"));
+    Frame->setWindowModified(Modified != 0);
+}
+
+void SetMainWindowFullScreen(int FullScreen) {
+    if (Frame == nullptr || (FullScreen != 0) == Frame->isFullScreen()) return;
+    // The menu bar keeps its place in the window but takes no room: Alt and
+    // the mnemonics still open its menus, at the top of the screen.
+    QMenuBar* Bar = Frame->menuBar();
+    if (FullScreen != 0) {
+        Bar->setFixedHeight(0);
+    } else {
+        Bar->setMinimumHeight(0);
+        Bar->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    Frame->setWindowState(Frame->windowState() ^ Qt::WindowFullScreen);
+}
+
+int MainWindowFullScreen() { return Frame != nullptr && Frame->isFullScreen() ? 1 : 0; }
+
+void SetClientBanner(const char* Text) {
+    const std::string New = Text != nullptr ? Text : "";
+    if (New == Banner) return;
+    if (Client != nullptr && !Banner.empty()) Client->update(Client->BannerRect());
+    Banner = New;
+    if (Client != nullptr && !Banner.empty()) Client->update(Client->BannerRect());
+}
+
+const char* ClientBanner() { return Banner.c_str(); }
+
+void ReleaseHeldKeys() {
+    if (Client != nullptr) Client->ReleaseAll();
+}
+
+static QAction* ItemAction(int Id) {
+    if (Frame == nullptr || Id == 0) return nullptr;
+    for (QAction* Action : Frame->menuBar()->findChildren<QAction*>())
+        if (Action->data().toInt() == Id && Action->menu() == nullptr) return Action;
+    return nullptr;
+}
+
+void CheckMenuItem(int Id, int Checked) {
+    if (QAction* Action = ItemAction(Id)) Action->setChecked(Checked != 0);
+}
+
+int IsMenuItemChecked(int Id) {
+    const QAction* Action = ItemAction(Id);
+    return Action == nullptr ? -1 : Action->isChecked() ? 1 : 0;
 }

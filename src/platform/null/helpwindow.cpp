@@ -64,4 +64,3 @@ int IsMenuItemEnabled(int Id) {
     return Found != MenuItems.end() ? Found->second : 1;
 }
 
-void SetPreferencesDirectory(const char*) {}

@@ -1,0 +1,150 @@
+// Game controllers through SDL's game controller API: the controls a pad
+// works become the five controls of the player's ship, as the keys are.
+//
+// A timer on the main thread reads SDL's events every 10 ms: controllers
+// plugged in (those present at the start come the same way) are opened,
+// those pulled out closed. Then the state of every open controller is read
+// and joined (a control is held while any controller holds it), and each
+// control whose state differs from what the window procedure was last told
+// is posted as WM_GAMECONTROLLER, a press or a release, like a key. So a
+// controller that goes away releases what it held.
+//
+// SDL is told to install no signal handlers: SIGINT and SIGTERM belong to
+// the window layer.
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <vector>
+
+#include "platform.h"
+
+namespace {
+
+constexpr int POLL_MILLISECONDS = 10;
+// Half way for a stick, a quarter for a trigger, whose rest is 0.
+constexpr int STICK_THRESHOLD = 16384;
+constexpr int TRIGGER_THRESHOLD = 8192;
+
+struct ButtonRow {
+    SDL_GameControllerButton Button;
+    PlayerControl Control;
+};
+
+const ButtonRow Buttons[] = {
+    {SDL_CONTROLLER_BUTTON_A, CONTROL_FIRE},
+    {SDL_CONTROLLER_BUTTON_B, CONTROL_SHIELD},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, CONTROL_ROTATE_CCW},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, CONTROL_ROTATE_CW},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, CONTROL_THRUST},
+};
+
+// A control held while the axis stands beyond the threshold on the side of
+// Sign. SDL's y axes grow downward, so the stick pushed up is negative.
+struct AxisRow {
+    SDL_GameControllerAxis Axis;
+    int Sign;
+    int Threshold;
+    PlayerControl Control;
+};
+
+const AxisRow Axes[] = {
+    {SDL_CONTROLLER_AXIS_LEFTX, -1, STICK_THRESHOLD, CONTROL_ROTATE_CCW},
+    {SDL_CONTROLLER_AXIS_LEFTX, 1, STICK_THRESHOLD, CONTROL_ROTATE_CW},
+    {SDL_CONTROLLER_AXIS_LEFTY, -1, STICK_THRESHOLD, CONTROL_THRUST},
+    {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1, TRIGGER_THRESHOLD, CONTROL_THRUST},
+};
+
+using Controls = std::array<bool, NUM_CONTROLS>;
+
+bool Started = false;
+WindowId Target = 0;
+std::uint32_t PauseCommand = 0;
+QTimer* Timer = nullptr;
+std::vector<SDL_GameController*> Open;
+Controls Told{};          // what the window procedure was last told
+bool StartHeld = false;
+
+void OpenController(int DeviceIndex) {
+    SDL_GameController* Controller = SDL_GameControllerOpen(DeviceIndex);
+    if (Controller == nullptr) return;
+    // The same device may be announced twice; SDL hands out one handle.
+    for (SDL_GameController* Known : Open) {
+        if (Known == Controller) {
+            SDL_GameControllerClose(Controller);
+            return;
+        }
+    }
+    Open.push_back(Controller);
+}
+
+void CloseController(SDL_JoystickID Instance) {
+    for (auto It = Open.begin(); It != Open.end(); ++It) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*It)) != Instance) continue;
+        SDL_GameControllerClose(*It);
+        Open.erase(It);
+        return;
+    }
+}
+
+void Tell(const Controls& Now) {
+    for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control) {
+        if (Now[Control] == Told[Control]) continue;
+        Told[Control] = Now[Control];
+        PostWindowMessage(Target, WM_GAMECONTROLLER, Control, Now[Control] ? 1 : 0);
+    }
+}
+
+}  // namespace
+
+int StartGameControllers(WindowId Client, std::uint32_t Pause) {
+    if (Started) return 1;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return 0;
+    Started = true;
+    Target = Client;
+    PauseCommand = Pause;
+    Told = Controls{};
+    StartHeld = false;
+    Timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(Timer, &QTimer::timeout, [] { PollGameControllers(); });
+    Timer->start(POLL_MILLISECONDS);
+    return 1;
+}
+
+void StopGameControllers() {
+    if (!Started) return;
+    Tell(Controls{});
+    delete Timer;
+    Timer = nullptr;
+    for (SDL_GameController* Controller : Open) SDL_GameControllerClose(Controller);
+    Open.clear();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    Started = false;
+    Target = 0;
+}
+
+void PollGameControllers() {
+    if (!Started) return;
+    SDL_Event Event;
+    while (SDL_PollEvent(&Event) != 0) {
+        if (Event.type == SDL_CONTROLLERDEVICEADDED) OpenController(Event.cdevice.which);
+        else if (Event.type == SDL_CONTROLLERDEVICEREMOVED) CloseController(Event.cdevice.which);
+    }
+    Controls Now{};
+    bool Start = false;
+    for (SDL_GameController* Controller : Open) {
+        for (const ButtonRow& Row : Buttons)
+            if (SDL_GameControllerGetButton(Controller, Row.Button) != 0) Now[Row.Control] = true;
+        for (const AxisRow& Row : Axes)
+            if (Row.Sign * SDL_GameControllerGetAxis(Controller, Row.Axis) >= Row.Threshold) Now[Row.Control] = true;
+        if (SDL_GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_START) != 0) Start = true;
+    }
+    Tell(Now);
+    if (Start && !StartHeld) PostWindowMessage(Target, WM_COMMAND, PauseCommand, 0);
+    StartHeld = Start;
+}
+
+int GameControllerCount() { return static_cast<int>(Open.size()); }

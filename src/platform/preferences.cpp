@@ -1,0 +1,60 @@
+// The desktop preferences in Qt's settings: one file in the user's
+// configuration directory, tyrvane/desktop.ini, which the help window's
+// size shares (desktop_settings.h). Each value is read once, when first asked for, and written
+// when it changes, so a run that changes nothing writes nothing.
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "desktop_settings.h"
+#include "platform.h"
+
+namespace {
+
+const char* const Keys[NUM_DESKTOP_PREFERENCES] = {
+    "window/statusLine",
+    "window/pauseWhenInactive",
+    "window/fullScreen",
+};
+
+struct Cached {
+    bool Read = false;
+    int Value = 0;
+};
+Cached Values[NUM_DESKTOP_PREFERENCES];
+
+bool Known(DesktopPreference Preference) { return Preference >= 0 && Preference < NUM_DESKTOP_PREFERENCES; }
+
+}  // namespace
+
+QSettings DesktopSettings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("tyrvane"), QStringLiteral("desktop"));
+}
+
+void SetPreferencesDirectory(const char* Directory) {
+    const QString Path = Directory != nullptr
+                             ? QString::fromLocal8Bit(Directory)
+                             : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Path);
+    for (Cached& C : Values) C = Cached{};
+}
+
+int DesktopPreferenceValue(DesktopPreference Preference) {
+    if (!Known(Preference)) return 0;
+    Cached& C = Values[Preference];
+    if (!C.Read) {
+        bool Valid = false;
+        const int Value = DesktopSettings().value(QString::fromLatin1(Keys[Preference])).toInt(&Valid);
+        C.Value = Valid ? (Value != 0 ? 1 : 0) : DESKTOP_PREFERENCE_DEFAULTS[Preference];
+        C.Read = true;
+    }
+    return C.Value;
+}
+
+void SetDesktopPreference(DesktopPreference Preference, int Value) {
+    if (!Known(Preference)) return;
+    Cached& C = Values[Preference];
+    C.Value = Value != 0 ? 1 : 0;
+    C.Read = true;
+    QSettings S = DesktopSettings();
+    S.setValue(QString::fromLatin1(Keys[Preference]), C.Value);
+}

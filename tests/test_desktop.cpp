@@ -1,0 +1,336 @@
+// The desktop services of the window layer as the client procedure sees
+// them: the title, the banner over the field, full screen, the messages of
+// an open menu and of minimising, held keys released on request, checked
+// items, the preferences file, and game controllers through SDL's virtual
+// joystick.
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "test_support.h"
+#include "tyrvane.h"
+
+namespace {
+
+struct Received {
+    std::uint32_t Mess;
+    std::uint32_t Parm1;
+    std::uint32_t Parm2;
+};
+std::vector<Received> Messages;
+
+MessageResult Recorder(WindowId, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
+    Messages.push_back({Mess, Parm1, Parm2});
+    return 0;
+}
+
+std::vector<Received> Only(std::uint32_t Mess) {
+    std::vector<Received> Result;
+    for (const Received& R : Messages)
+        if (R.Mess == Mess) Result.push_back(R);
+    return Result;
+}
+
+QMainWindow* Frame() {
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* M = qobject_cast<QMainWindow*>(W)) return M;
+    return nullptr;
+}
+
+void Pump(int Milliseconds) {
+    for (int I = 0; I < Milliseconds / 5; ++I) {
+        ProcessPendingMessages();
+        SleepMilliseconds(5);
+    }
+    ProcessPendingMessages();
+}
+
+class DesktopWindow : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        SetPreferencesDirectory(Directory.c_str());
+        Messages.clear();
+        ASSERT_EQ(CreateMainWindow("Tyrvane", Recorder, &FrameId, &ClientId), 1);
+        ShowMainWindow(0);
+        Pump(50);
+        Client = Frame()->centralWidget();
+    }
+    void TearDown() override {
+        DestroyMainWindow();
+        SetPreferencesDirectory(nullptr);
+        GameTest::TearDown();
+    }
+    QImage Shown() { return Client->grab().toImage(); }
+
+    WindowId FrameId = 0, ClientId = 0;
+    QWidget* Client = nullptr;
+};
+
+TEST_F(DesktopWindow, TheTitleNamesTheScenarioFileAndMarksUnsavedChanges) {
+    auto Title = [] { return Frame()->windowTitle().replace(QStringLiteral("[*]"), QString()).toStdString(); };
+    const std::string Old = CfgFileName;
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "demo.cfg");
+    CfgChanged = 0;
+    UpdateWindowTitle();
+    EXPECT_EQ(Title(), "Tyrvane \u2014 demo.cfg");
+    EXPECT_FALSE(Frame()->isWindowModified());
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "scenarios/mine.cfg");
+    CfgChanged = 1;
+    UpdateWindowTitle();
+    EXPECT_EQ(Title(), "Tyrvane \u2014 mine.cfg");
+    EXPECT_TRUE(Frame()->isWindowModified());
+    CfgChanged = 0;
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Old.c_str());
+}
+
+TEST_F(DesktopWindow, TheBannerLiesOverThePictureAndLeavesItExactlyAsItWas) {
+    const CanvasId Canvas = CanvasForWindow(ClientId);
+    CanvasFillRect(Canvas, Rect{0, 0, 800, 600}, CLR_BLACK);
+    CanvasSetColor(Canvas, CLR_GREEN);
+    CanvasMove(Canvas, Point{0, 0});
+    const Point Across[] = {{799, 599}};
+    CanvasPolyLine(Canvas, 1, Across);
+    CanvasFrameDone(Canvas);
+    Client->repaint();
+    const QImage Before = Shown();
+    const std::vector<int> Picture = CanvasRead(Canvas).Colors;
+    SetClientBanner("Paused");
+    Client->repaint();
+    EXPECT_STREQ(ClientBanner(), "Paused");
+    EXPECT_NE(Shown(), Before);
+    EXPECT_EQ(CanvasRead(Canvas).Colors, Picture);   // never in the picture
+    SetClientBanner(nullptr);
+    Client->repaint();
+    EXPECT_EQ(Shown(), Before);
+}
+
+TEST_F(DesktopWindow, FullScreenHidesTheMenuBarsRoomAndGoesBackToTheWindow) {
+    Frame()->resize(700, 500);
+    Pump(30);
+    const int Bar = Frame()->menuBar()->height();
+    ASSERT_GT(Bar, 0);
+    SetMainWindowFullScreen(1);
+    Pump(30);
+    EXPECT_EQ(MainWindowFullScreen(), 1);
+    EXPECT_EQ(Frame()->menuBar()->height(), 0);
+    EXPECT_TRUE(Frame()->menuBar()->isVisible());   // Alt still reaches it
+    EXPECT_EQ(QueryWindowRect(ClientId).yTop, Client->height());
+    SetMainWindowFullScreen(0);
+    Pump(30);
+    EXPECT_EQ(MainWindowFullScreen(), 0);
+    EXPECT_EQ(Frame()->menuBar()->height(), Bar);
+    EXPECT_FALSE(Frame()->isMaximized());
+}
+
+TEST_F(DesktopWindow, MinimisingAndShowingAgainAreReported) {
+    Messages.clear();
+    Frame()->showMinimized();
+    Pump(30);
+    Frame()->showNormal();
+    Pump(30);
+    const auto Seen = Only(WM_MINMAXFRAME);
+    ASSERT_EQ(Seen.size(), 2u);
+    EXPECT_EQ(Seen[0].Parm1, 1u);
+    EXPECT_EQ(Seen[1].Parm1, 0u);
+}
+
+TEST_F(DesktopWindow, AMenuReportsItsOpeningAndItsEndAfterTheCommandChosenInIt) {
+    QMenu* File = Frame()->menuBar()->actions().at(0)->menu();
+    Messages.clear();
+    emit File->aboutToShow();
+    emit File->aboutToHide();
+    File->actions().at(0)->trigger();   // the command is delivered at once
+    Pump(20);                           // the end comes by the queue, after it
+    std::vector<std::uint32_t> Order;
+    for (const Received& R : Messages)
+        if (R.Mess == WM_INITMENU || R.Mess == WM_MENUEND || R.Mess == WM_COMMAND) Order.push_back(R.Mess);
+    EXPECT_EQ(Order, (std::vector<std::uint32_t>{WM_INITMENU, WM_COMMAND, WM_MENUEND}));
+}
+
+TEST_F(DesktopWindow, HeldKeysGoUpOnRequestAndRepeatsAreMarked) {
+    for (bool Repeat : {false, true}) {
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), Repeat);
+        QCoreApplication::sendEvent(Client, &Press);
+    }
+    Messages.clear();
+    ReleaseHeldKeys();
+    auto Keys = Only(WM_CHAR);
+    ASSERT_EQ(Keys.size(), 1u);
+    EXPECT_EQ(Keys[0].Parm1 & KC_KEYUP, KC_KEYUP);
+    EXPECT_EQ(Keys[0].Parm2, 0x5000u);
+    Messages.clear();
+    QKeyEvent First(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"), false);
+    QKeyEvent Again(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"), true);
+    QCoreApplication::sendEvent(Client, &First);
+    QCoreApplication::sendEvent(Client, &Again);
+    Keys = Only(WM_CHAR);
+    ASSERT_EQ(Keys.size(), 2u);
+    EXPECT_EQ(Keys[0].Parm1 & KC_PREVDOWN, 0u);
+    EXPECT_EQ(Keys[1].Parm1 & KC_PREVDOWN, KC_PREVDOWN);
+    ReleaseHeldKeys();
+}
+
+TEST_F(DesktopWindow, CheckedItemsShowTheStateTheGameGivesThem) {
+    for (int Id : {IDM_PAUSE, IDM_FULL_SCREEN, IDM_STATUS_LINE, IDM_PAUSE_WHEN_INACTIVE}) {
+        CheckMenuItem(Id, 1);
+        EXPECT_EQ(IsMenuItemChecked(Id), 1) << Id;
+        CheckMenuItem(Id, 0);
+        EXPECT_EQ(IsMenuItemChecked(Id), 0) << Id;
+    }
+    EXPECT_EQ(IsMenuItemChecked(IDM_FILE), -1);   // a submenu is no item
+    EXPECT_EQ(IsMenuItemChecked(999), -1);
+}
+
+TEST_F(DesktopWindow, PreferencesStartAtTheirDefaultsAndAreWrittenWhenTheyChange) {
+    EXPECT_EQ(DesktopPreferenceValue(PREF_STATUS_LINE), 0);
+    EXPECT_EQ(DesktopPreferenceValue(PREF_PAUSE_WHEN_INACTIVE), 1);
+    EXPECT_EQ(DesktopPreferenceValue(PREF_FULL_SCREEN), 0);
+    const std::string File = Directory + "/tyrvane/desktop.ini";
+    EXPECT_FALSE(std::filesystem::exists(File));   // nothing changed, nothing written
+    SetDesktopPreference(PREF_STATUS_LINE, 1);
+    SetDesktopPreference(PREF_PAUSE_WHEN_INACTIVE, 0);
+    std::stringstream Text;
+    Text << std::ifstream(File).rdbuf();
+    EXPECT_NE(Text.str().find("statusLine=1"), std::string::npos) << Text.str();
+    EXPECT_NE(Text.str().find("pauseWhenInactive=0"), std::string::npos) << Text.str();
+    // Read again from the file, as at the next start.
+    SetPreferencesDirectory(Directory.c_str());
+    EXPECT_EQ(DesktopPreferenceValue(PREF_STATUS_LINE), 1);
+    EXPECT_EQ(DesktopPreferenceValue(PREF_PAUSE_WHEN_INACTIVE), 0);
+    // A value that is no number is the default.
+    std::ofstream(File) << "[window]\nstatusLine=yes\n";
+    SetPreferencesDirectory(Directory.c_str());
+    EXPECT_EQ(DesktopPreferenceValue(PREF_STATUS_LINE), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Game controllers, on SDL's virtual joystick: the buttons and axes of a
+// game controller in SDL's order.
+
+class Controllers : public DesktopWindow {
+protected:
+    void SetUp() override {
+        DesktopWindow::SetUp();
+        ASSERT_EQ(StartGameControllers(ClientId, IDM_PAUSE), 1);
+    }
+    void TearDown() override {
+        Unplug();
+        StopGameControllers();
+        DesktopWindow::TearDown();
+    }
+    void Plug() {
+        Index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(Index, 0) << SDL_GetError();
+        Pad = SDL_JoystickOpen(Index);
+        ASSERT_NE(Pad, nullptr) << SDL_GetError();
+        // A virtual axis starts in the middle of its range; a trigger at
+        // rest stands at its end.
+        for (int Trigger : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
+            SDL_JoystickSetVirtualAxis(Pad, Trigger, -32768);
+    }
+    void Unplug() {
+        if (Pad == nullptr) return;
+        SDL_JoystickClose(Pad);
+        Pad = nullptr;
+        SDL_JoystickDetachVirtual(Index);
+    }
+    // Reads the controllers and delivers what they posted.
+    std::vector<Received> Read() {
+        Messages.clear();
+        PollGameControllers();
+        Pump(0);
+        std::vector<Received> Result;
+        for (const Received& R : Messages)
+            if (R.Mess == WM_GAMECONTROLLER || R.Mess == WM_COMMAND) Result.push_back(R);
+        return Result;
+    }
+    int Index = -1;
+    SDL_Joystick* Pad = nullptr;
+};
+
+TEST_F(Controllers, EachInputWorksItsControlAndStartPauses) {
+    Plug();
+    Read();
+    ASSERT_EQ(GameControllerCount(), 1);
+    const struct {
+        const char* What;
+        int Button;   // or -1 for an axis
+        int Axis;
+        Sint16 Value;
+        std::uint32_t Mess;
+        std::uint32_t Control;
+    } Cases[] = {
+        {"A", SDL_CONTROLLER_BUTTON_A, 0, 0, WM_GAMECONTROLLER, CONTROL_FIRE},
+        {"B", SDL_CONTROLLER_BUTTON_B, 0, 0, WM_GAMECONTROLLER, CONTROL_SHIELD},
+        {"D-pad left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 0, WM_GAMECONTROLLER, CONTROL_ROTATE_CCW},
+        {"D-pad right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, 0, WM_GAMECONTROLLER, CONTROL_ROTATE_CW},
+        {"D-pad up", SDL_CONTROLLER_BUTTON_DPAD_UP, 0, 0, WM_GAMECONTROLLER, CONTROL_THRUST},
+        {"stick left", -1, SDL_CONTROLLER_AXIS_LEFTX, -30000, WM_GAMECONTROLLER, CONTROL_ROTATE_CCW},
+        {"stick right", -1, SDL_CONTROLLER_AXIS_LEFTX, 30000, WM_GAMECONTROLLER, CONTROL_ROTATE_CW},
+        {"stick up", -1, SDL_CONTROLLER_AXIS_LEFTY, -30000, WM_GAMECONTROLLER, CONTROL_THRUST},
+        {"right trigger", -1, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000, WM_GAMECONTROLLER, CONTROL_THRUST},
+        {"Start", SDL_CONTROLLER_BUTTON_START, 0, 0, WM_COMMAND, IDM_PAUSE},
+    };
+    auto Rest = [](int Axis) -> Sint16 { return Axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? -32768 : 0; };
+    EXPECT_TRUE(Read().empty());
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        auto Set = [&](bool On) {
+            if (Case.Button >= 0) SDL_JoystickSetVirtualButton(Pad, Case.Button, On ? 1 : 0);
+            else SDL_JoystickSetVirtualAxis(Pad, Case.Axis, On ? Case.Value : Rest(Case.Axis));
+        };
+        Set(true);
+        auto Seen = Read();
+        ASSERT_EQ(Seen.size(), 1u);
+        EXPECT_EQ(Seen[0].Mess, Case.Mess);
+        EXPECT_EQ(Seen[0].Parm1, Case.Control);
+        if (Case.Mess == WM_GAMECONTROLLER) {
+            EXPECT_EQ(Seen[0].Parm2, 1u);
+        }
+        EXPECT_TRUE(Read().empty());   // held: nothing new
+        Set(false);
+        Seen = Read();
+        if (Case.Mess == WM_COMMAND) {
+            EXPECT_TRUE(Seen.empty());   // a pause for each press, none for the release
+        } else {
+            ASSERT_EQ(Seen.size(), 1u);
+            EXPECT_EQ(Seen[0].Parm1, Case.Control);
+            EXPECT_EQ(Seen[0].Parm2, 0u);
+        }
+    }
+    // A stick barely moved does nothing.
+    SDL_JoystickSetVirtualAxis(Pad, SDL_CONTROLLER_AXIS_LEFTX, 8000);
+    EXPECT_TRUE(Read().empty());
+}
+
+TEST_F(Controllers, PluggedInWhileRunningAndPulledOutWithAControlHeld) {
+    EXPECT_TRUE(Read().empty());
+    EXPECT_EQ(GameControllerCount(), 0);
+    Plug();
+    Read();
+    EXPECT_EQ(GameControllerCount(), 1);
+    SDL_JoystickSetVirtualButton(Pad, SDL_CONTROLLER_BUTTON_A, 1);
+    ASSERT_EQ(Read().size(), 1u);
+    Unplug();
+    const auto Seen = Read();
+    EXPECT_EQ(GameControllerCount(), 0);
+    ASSERT_EQ(Seen.size(), 1u);   // what it held goes up
+    EXPECT_EQ(Seen[0].Parm1, static_cast<std::uint32_t>(CONTROL_FIRE));
+    EXPECT_EQ(Seen[0].Parm2, 0u);
+}
+
+}  // namespace
