@@ -2,9 +2,13 @@
 // SDL_AUDIODRIVER names):
 // - StartLatency: from PlayNextSound starting a sound to the device's first
 //   mixing of its samples (the callback). Real outputs add their own
-//   latency after that.
+//   latency after that. /0: the sound replaces one that plays; /1: the
+//   device was idle (the last play paused, as an explosion does, and its
+//   end reported), as when SoundCheck starts the next queued sound.
 // - MixingCpu: CPU per second of sound played, in the mixing callback and in
 //   the whole process, at full volume (a copy) and at half (scaled).
+// - IdleDevice: the open device while nothing plays: mixing calls and the
+//   process's CPU per second.
 // - QueueCycle: one cycle's PlaySound and SoundCheck against a device that
 //   does nothing, and SoundCheck with nothing to do.
 #include <benchmark/benchmark.h>
@@ -55,13 +59,18 @@ void StartSoundOnce() {
 
 void StartLatency(benchmark::State& State) {
     StartSoundOnce();
+    const bool FromIdle = State.range(0) != 0;
     double MaxMs = 0.0;
     for (auto _ : State) {
+        if (FromIdle) {
+            WaveDevice->Pause(MciOpenParams.usDeviceID, 0, 0);
+            usleep(30000);   // longer than a mixing buffer
+        }
         const WaveDeviceStatistics Before = WaveDeviceGetStatistics();
         Cycle = Cycle + 10;
         PlaySound(ShotSound);
         const std::uint64_t Start = NowNs(CLOCK_MONOTONIC);
-        PlayNextSound();   // supersedes the sound before
+        PlayNextSound();   // supersedes the sound before, playing or paused
         const std::uint64_t Started = NowNs(CLOCK_MONOTONIC);
         WaveDeviceStatistics After = WaveDeviceGetStatistics();
         while (After.Plays == Before.Plays) {
@@ -79,7 +88,7 @@ void StartLatency(benchmark::State& State) {
     }
     State.counters["max_ms"] = MaxMs;
 }
-BENCHMARK(StartLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(StartLatency)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void MixingCpu(benchmark::State& State) {
     StartSoundOnce();
@@ -109,6 +118,22 @@ void MixingCpu(benchmark::State& State) {
     SetVolume();
 }
 BENCHMARK(MixingCpu)->Arg(100)->Arg(50)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void IdleDevice(benchmark::State& State) {
+    StartSoundOnce();
+    // Let the last play end.
+    usleep(1200000);
+    for (auto _ : State) {
+        const WaveDeviceStatistics Before = WaveDeviceGetStatistics();
+        const std::uint64_t ProcessBefore = NowNs(CLOCK_PROCESS_CPUTIME_ID);
+        usleep(2000000);
+        const WaveDeviceStatistics After = WaveDeviceGetStatistics();
+        State.counters["callbacks_per_s"] = static_cast<double>(After.Callbacks - Before.Callbacks) / 2.0;
+        State.counters["process_cpu_us_per_s"] =
+            static_cast<double>(NowNs(CLOCK_PROCESS_CPUTIME_ID) - ProcessBefore) / 2.0 / 1e3;
+    }
+}
+BENCHMARK(IdleDevice)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A device that accepts every command and plays nothing.
 std::uint32_t Accept() { return 0; }

@@ -215,6 +215,33 @@ TEST_F(SdlDevice, APlayEndsSuccessfullyAboutTheSoundsLengthLater) {
     EXPECT_EQ(ReceivedNotifications.size(), 1u);
 }
 
+// Idle either way the device can be: its callback sleeping (the dummy
+// driver), or its output paused.
+TEST_F(SdlDevice, WhileNothingPlaysNothingIsMixedAndTheNextPlayStillEnds) {
+    for (const bool Pausing : {false, true}) {
+        SCOPED_TRACE(Pausing ? "paused" : "sleeping");
+        SdlWaveDevice.Close(Id);
+        WaveDeviceIdleByPausing(Pausing);
+        ASSERT_EQ(SdlWaveDevice.Open(List, &Id), 0u);
+        WaveDeviceIdleByPausing(false);
+        ReceivedNotifications.clear();
+        for (int Play = 0; Play < 2; ++Play) {
+            Program(441);   // 20 ms
+            ASSERT_EQ(SdlWaveDevice.Play(Id, MainFrameWindow, static_cast<std::uint16_t>(Play)), 0u);
+            ASSERT_TRUE(WaitForNotifications(static_cast<std::size_t>(Play) + 1));
+            PumpUntil([] { return false; }, 30);   // the call that ended the play returns
+            const std::uint64_t Calls = WaveDeviceGetStatistics().Callbacks;
+            PumpUntil([] { return false; }, 120);   // ten buffers' time
+            EXPECT_EQ(WaveDeviceGetStatistics().Callbacks, Calls);
+        }
+        EXPECT_EQ(Received(), (std::vector<std::string>{"play successful 0", "play successful 1"}));
+        // A pause while idle changes nothing but its own notification.
+        ASSERT_EQ(SdlWaveDevice.Pause(Id, MainFrameWindow, 7), 0u);
+        ASSERT_TRUE(WaitForNotifications(3));
+        EXPECT_EQ(Received().back(), "pause successful 7");
+    }
+}
+
 TEST_F(SdlDevice, APauseCompletesAndANewPlayReportsThePausedOneSuperseded) {
     Program(22050);  // a second
     ASSERT_EQ(SdlWaveDevice.Play(Id, MainFrameWindow, 98), 0u);

@@ -93,9 +93,11 @@ TEST_F(SoundEndToEnd, ShotsAndExplosionsReachTheDiskDriverIntact) {
     Driver.reset();
 
     const Bytes Audio = ReadAll(Output);
-    ASSERT_GT(Audio.size(), 22050u * 2 * 3);   // over three seconds of output
-    // Silence until the first request, then every sound that played whole.
-    EXPECT_TRUE(std::all_of(Audio.begin(), Audio.begin() + 2000, [](unsigned char B) { return B == 0; }));
+    // The device writes nothing while nothing plays: the output begins with
+    // the first shot, and every sound that played whole is in it.
+    ASSERT_GT(Audio.size(), static_cast<std::size_t>(Sounds[ShotSound].Size + Sounds[ExplosionSound].Size));
+    const Bytes FirstShot = SamplesOf(ShotSound, 100);
+    EXPECT_TRUE(std::equal(FirstShot.begin(), FirstShot.end(), Audio.begin()));
     EXPECT_TRUE(Contains(Audio, SamplesOf(ShotSound, 100)));
     EXPECT_TRUE(Contains(Audio, SamplesOf(ExplosionSound, 100)));
     EXPECT_TRUE(Contains(Audio, SamplesOf(ShieldUp, 100)));

@@ -1,15 +1,26 @@
 // The wave device on SDL's audio subsystem.
 //
-// An SDL audio output stays open, and its mixing callback runs, from the open
-// to the close; while no play runs it mixes silence, so a play starts at the
-// next callback, within one buffer of WAVE_BUFFER_FRAMES frames. SDL converts
-// from the samples' format to whatever the output needs.
+// An SDL audio output stays open from the open to the close, but while
+// nothing plays it is idle, in one of two ways by driver (SleepingDrivers):
+// - SDL's audio thread sleeps inside the mixing callback, on MixWake, and
+//   neither mixes nor wakes; a play wakes it and its samples are mixed at
+//   once. The output is not fed meanwhile, which those drivers take as
+//   silence.
+// - Elsewhere the callback pauses its output when it has nothing more to
+//   mix: SDL then feeds the output silence without calling back, and a play
+//   unpauses it, to be mixed at SDL's next turn, within one buffer.
+// SDL converts from the samples' format to whatever the output needs.
 //
 // Two locks: CommandLock serialises the commands of both threads, including
-// opening and closing the SDL output; SDL's own device lock guards what the
-// callback shares with the commands (the play's program, position, state and
-// the volume). A command takes CommandLock first. The close joins SDL's audio
-// thread while holding CommandLock only, which the callback never takes.
+// opening and closing the SDL output; MixLock guards what the callback shares
+// with the commands (the play's program, position, state and the volume). A
+// command takes CommandLock first. SDL's own device lock, which SDL's thread
+// holds while it runs, or sleeps in, the callback, is taken here only to
+// unpause (SDL_PauseAudioDevice takes it), never with MixLock held and never
+// while the callback may sleep; the callback takes it again, as SDL allows,
+// to pause its own output. The close first tells the callback to return for
+// good, then joins SDL's thread while holding CommandLock only, which the
+// callback never takes.
 #include "wavedevice.h"
 
 #include <SDL.h>
@@ -20,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -43,6 +55,19 @@ struct Format {
 
 constexpr Format DEFAULT_FORMAT{22050, 16, 1};
 
+// Drivers whose output may go unfed while nothing plays. Not ALSA, which
+// reports every underrun on standard error, nor PipeWire, whose own thread
+// runs the callback and must not stop.
+constexpr const char* SleepingDrivers[] = {"pulseaudio", "dummy", "disk"};
+
+bool DriverMaySleep() {
+    const char* Driver = SDL_GetCurrentAudioDriver();
+    if (Driver == nullptr) return false;
+    for (const char* Name : SleepingDrivers)
+        if (std::strcmp(Driver, Name) == 0) return true;
+    return false;
+}
+
 // Guarded by CommandLock.
 std::mutex CommandLock;
 bool AudioStarted = false;
@@ -53,7 +78,12 @@ const PlayListCommand* OpenPlayList = nullptr;
 Format CurrentFormat = DEFAULT_FORMAT;
 char SdlError[96] = "";
 
-// Guarded by SDL's lock of Output; the callback's state.
+// They live for the whole process: SDL's thread may still sleep on them when
+// the process ends.
+std::mutex& MixLock = *new std::mutex;
+std::condition_variable& MixWake = *new std::condition_variable;
+
+// Guarded by MixLock; the callback's state.
 struct Mixer {
     PlayState State = STOPPED;
     Step Program[PLAY_LIST_SIZE];
@@ -66,11 +96,18 @@ struct Mixer {
     std::uint16_t DeviceId = 0;
     std::uint32_t Volume = 100;
     bool EightBit = false;
+    bool Closing = false;        // the output is being closed: the callback must not sleep
+    bool Sleeps = false;         // idle by sleeping in the callback, else by pausing
+    bool Running = false;        // the output is unpaused
+    SDL_AudioDeviceID Device = 0;
     bool WaitingForFirstMix = false;
     std::chrono::steady_clock::time_point PlayStarted;
     WaveDeviceStatistics Statistics{};
 };
 Mixer Mix;
+
+// Set by a test: idle by pausing whatever the driver.
+std::atomic<bool> ForcePause{false};
 
 // Set at exit: SDL's thread may still run while the process ends, and then
 // it must not post into a window system that is going away.
@@ -107,6 +144,9 @@ void CopySamples(Uint8* To, const unsigned char* From, std::uint32_t Bytes) {
 }
 
 void SDLCALL MixCallback(void*, Uint8* Stream, int Length) {
+    std::unique_lock<std::mutex> Lock(MixLock);
+    // Nothing to mix: sleep until a play or the close.
+    if (Mix.Sleeps) MixWake.wait(Lock, [] { return Mix.State == PLAYING || Mix.Closing; });
     const std::uint64_t CpuStart = ThreadCpuNs();
     const std::uint32_t Room = static_cast<std::uint32_t>(Length);
     std::uint32_t Done = 0;
@@ -141,6 +181,12 @@ void SDLCALL MixCallback(void*, Uint8* Stream, int Length) {
     std::memset(Stream + Done, Mix.EightBit ? 0x80 : 0, Room - Done);
     ++Mix.Statistics.Callbacks;
     Mix.Statistics.CallbackCpuNsTotal += ThreadCpuNs() - CpuStart;
+    if (Mix.Sleeps || Mix.State == PLAYING || !Mix.Running) return;
+    // Nothing more to mix: no more calls until the next play.
+    Mix.Running = false;
+    const SDL_AudioDeviceID Device = Mix.Device;
+    Lock.unlock();
+    SDL_PauseAudioDevice(Device, 1);
 }
 
 void KeepSdlError() { std::snprintf(SdlError, sizeof SdlError, "%s", SDL_GetError()); }
@@ -161,21 +207,28 @@ std::uint32_t OpenOutput(const Format& F) {
     }
     Output = Device;
     CurrentFormat = F;
-    // The callback does not run before the unpause below.
+    // The callback does not run before the unpause below; then it sleeps
+    // until the first play.
     Mix.State = STOPPED;
     Mix.PlayOutstanding = false;
     Mix.EightBit = F.BitsPerSample == 8;
+    Mix.Closing = false;
+    Mix.Sleeps = DriverMaySleep() && !ForcePause;
+    Mix.Running = true;
+    Mix.Device = Device;
     SDL_PauseAudioDevice(Output, 0);
     return 0;
 }
 
 // Ends the play, if any, with the code and closes the SDL output.
 void CloseOutput(std::uint16_t Code) {
-    SDL_LockAudioDevice(Output);
+    MixLock.lock();
     if (Mix.PlayOutstanding) Notify(Mix.PlayCallback, Code, Mix.PlayUser, Mix.DeviceId, MCI_PLAY);
     Mix.PlayOutstanding = false;
     Mix.State = STOPPED;
-    SDL_UnlockAudioDevice(Output);
+    Mix.Closing = true;
+    MixLock.unlock();
+    MixWake.notify_all();
     SDL_CloseAudioDevice(Output);
     Output = 0;
 }
@@ -207,10 +260,10 @@ std::uint32_t Open(const PlayListCommand* PlayList, std::uint16_t* DeviceId) {
     }
     if (++LastId == 0) LastId = 1;
     OpenId = LastId;
-    SDL_LockAudioDevice(Output);
+    MixLock.lock();
     Mix.DeviceId = OpenId;
     Mix.Volume = 100;
-    SDL_UnlockAudioDevice(Output);
+    MixLock.unlock();
     OpenPlayList = PlayList;
     *DeviceId = OpenId;
     return 0;
@@ -223,9 +276,9 @@ std::uint32_t Set(std::uint16_t DeviceId, WaveSetting Setting, std::uint32_t Val
     Format Wanted = CurrentFormat;
     switch (Setting) {
     case WAVE_SET_VOLUME:
-        SDL_LockAudioDevice(Output);
+        MixLock.lock();
         Mix.Volume = std::min<std::uint32_t>(Value, 100);
-        SDL_UnlockAudioDevice(Output);
+        MixLock.unlock();
         return 0;
     case WAVE_SET_CHANNELS:
         if (Value < 1 || Value > 8) return WAVEERR_BAD_FORMAT;
@@ -245,15 +298,15 @@ std::uint32_t Set(std::uint16_t DeviceId, WaveSetting Setting, std::uint32_t Val
     if (Wanted == CurrentFormat) return 0;
     // SDL takes the format only when an output opens: open it again.
     const Format Previous = CurrentFormat;
-    SDL_LockAudioDevice(Output);
+    MixLock.lock();
     const std::uint32_t Volume = Mix.Volume;
-    SDL_UnlockAudioDevice(Output);
+    MixLock.unlock();
     CloseOutput(MCI_NOTIFY_ABORTED);
     std::uint32_t Error = OpenOutput(Wanted);
     if (Error != 0 && OpenOutput(Previous) != 0) return WAVEERR_OUTPUT_LOST;
-    SDL_LockAudioDevice(Output);
+    MixLock.lock();
     Mix.Volume = Volume;
-    SDL_UnlockAudioDevice(Output);
+    MixLock.unlock();
     return Error != 0 ? static_cast<std::uint32_t>(WAVEERR_BAD_FORMAT) : 0u;
 }
 
@@ -278,7 +331,7 @@ std::uint32_t Play(std::uint16_t DeviceId, WindowId Callback, std::uint16_t User
         const auto* Data = static_cast<const unsigned char*>(Command.Operand1.Ptr);
         Program[Length] = {Data, Data == nullptr ? 0 : Command.Operand2 - Command.Operand2 % FrameBytes};
     }
-    SDL_LockAudioDevice(Output);
+    MixLock.lock();
     if (Mix.PlayOutstanding) Notify(Mix.PlayCallback, MCI_NOTIFY_SUPERSEDED, Mix.PlayUser, OpenId, MCI_PLAY);
     std::copy(Program, Program + Length, Mix.Program);
     Mix.ProgramLength = Length;
@@ -290,7 +343,11 @@ std::uint32_t Play(std::uint16_t DeviceId, WindowId Callback, std::uint16_t User
     Mix.PlayUser = UserParameter;
     Mix.WaitingForFirstMix = true;
     Mix.PlayStarted = std::chrono::steady_clock::now();
-    SDL_UnlockAudioDevice(Output);
+    const bool Unpause = !Mix.Running;
+    Mix.Running = true;
+    MixLock.unlock();
+    MixWake.notify_all();
+    if (Unpause) SDL_PauseAudioDevice(Output, 0);
     return 0;
 }
 
@@ -298,10 +355,10 @@ std::uint32_t Pause(std::uint16_t DeviceId, WindowId Callback, std::uint16_t Use
     std::lock_guard<std::mutex> Guard(CommandLock);
     if (DeviceId == 0 || DeviceId != OpenId) return WAVEERR_NOT_OPEN;
     if (Output == 0) return WAVEERR_OUTPUT_LOST;
-    SDL_LockAudioDevice(Output);
+    MixLock.lock();
     if (Mix.State == PLAYING) Mix.State = PAUSED;
     Notify(Callback, MCI_NOTIFY_SUCCESSFUL, UserParameter, OpenId, MCI_PAUSE);
-    SDL_UnlockAudioDevice(Output);
+    MixLock.unlock();
     return 0;
 }
 
@@ -350,11 +407,9 @@ std::uint32_t GetErrorString(std::uint32_t Error, char* Buffer, std::size_t Size
 const WaveDeviceModule SdlWaveDevice = {Open, Set, Play, Pause, Close, GetErrorString};
 const WaveDeviceModule& PlatformWaveDevice = SdlWaveDevice;
 
+void WaveDeviceIdleByPausing(bool Pause) { ForcePause.store(Pause); }
+
 WaveDeviceStatistics WaveDeviceGetStatistics() {
-    std::lock_guard<std::mutex> Guard(CommandLock);
-    if (Output == 0) return Mix.Statistics;
-    SDL_LockAudioDevice(Output);
-    const WaveDeviceStatistics Result = Mix.Statistics;
-    SDL_UnlockAudioDevice(Output);
-    return Result;
+    std::lock_guard<std::mutex> Guard(MixLock);
+    return Mix.Statistics;
 }

@@ -111,7 +111,8 @@ extern const WaveDeviceModule& PlatformWaveDevice;
 
 extern const WaveDeviceModule SdlWaveDevice;
 
-// Frames per mixing buffer: a started play is heard within one buffer.
+// Frames per mixing buffer. A play is mixed as soon as it starts; SDL's
+// audio thread sleeps while nothing plays.
 constexpr int WAVE_BUFFER_FRAMES = 256;
 
 // What the SDL device has done since it was first opened, for measurements.
@@ -119,8 +120,11 @@ struct WaveDeviceStatistics {
     std::uint64_t Plays;                   // plays whose first samples were mixed
     std::uint64_t StartLatencyNsTotal;     // from the play command to its first mixing
     std::uint64_t StartLatencyNsMax;
-    std::uint64_t Callbacks;               // mixing calls
+    std::uint64_t Callbacks;               // mixing calls (none while nothing plays)
     std::uint64_t CallbackCpuNsTotal;      // CPU time spent mixing
     std::uint64_t BytesPlayed;             // sample bytes taken from the playlists
 };
 WaveDeviceStatistics WaveDeviceGetStatistics();
+// Tests: outputs opened from now on are idle by pausing, whatever the driver
+// (see wavedevice.cpp).
+void WaveDeviceIdleByPausing(bool Pause);
