@@ -344,7 +344,6 @@ private:
         StyleTables(Page->document());
         Page->moveCursor(QTextCursor::Start);
         Page->setExtraSelections({});
-        Highlighted.clear();
         HighlightSearch();
         for (const auto& [Item, ItemNumber] : Items) {
             if (ItemNumber != Number) continue;
@@ -433,7 +432,6 @@ private:
             }
         }
         Page->setExtraSelections(Marks);
-        Highlighted = Search->text();
     }
 
     // The next place of the first word: on this page after the selection,
@@ -491,7 +489,6 @@ private:
     bool Blocked = false;
     bool Placed = false;
     QString Heading;
-    QString Highlighted;
 };
 
 HelpWindow* TheWindow() {
