@@ -44,6 +44,7 @@
 static constexpr std::size_t GAME_THREAD_STACK_BYTES = 1024 * 1024;
 static constexpr std::uint32_t CYCLE_TIMER_ID = 1;
 static constexpr int CYCLE_TIMER_MS = 30;
+static constexpr int FIRST_PAINT_WAIT_MS = 500;
 
 // ---------------------------------------------------------------------------
 // Object pool
@@ -230,6 +231,9 @@ int TyrvaneMain() {
     ShowMainWindow(Maximize);
     ShowDesktopState();
     RepositionDisplays();
+    // Sound and the game start once the window is on the screen, which thus
+    // comes up without waiting for the audio device.
+    WaitUntilWindowShown(FIRST_PAINT_WAIT_MS);
     DoNextCycle = EventSemCreate();
     InitializeSounds();
     GameThreadId = StartThread(GameThread, 0, GAME_THREAD_STACK_BYTES);

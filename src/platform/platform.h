@@ -107,6 +107,11 @@ void RunMessageLoop();
 // Runs the message loop until nothing is left to do (tests).
 void ProcessPendingMessages();
 
+// Runs the message loop until the main window has been painted once, or for
+// at most Milliseconds (a window that is never exposed), so that what can
+// wait until the window is on the screen does.
+void WaitUntilWindowShown(int Milliseconds);
+
 // Milliseconds since the program started.
 int ClockMilliseconds();
 

@@ -21,6 +21,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProxyStyle>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -184,6 +187,8 @@ protected:
     }
 
     void paintEvent(QPaintEvent* Event) override {
+        Painted = true;
+        if (ShownLoop != nullptr) ShownLoop->quit();
         const bool Requested = PaintRequested;
         if (Requested) {
             PaintRequested = false;
@@ -288,6 +293,9 @@ public:
         }
         if (Hook) Hook();
     }
+
+    bool Painted = false;
+    QEventLoop* ShownLoop = nullptr;   // waiting for the first paint
 
 private:
     bool PaintRequested = true;
@@ -442,6 +450,37 @@ void WatchApplicationFocus() {
                      });
 }
 
+// A menu bar asks the style for the icon of its overflow button as it is
+// made. The standard one is an image file, and reading it loads every image
+// format plugin at start-up; this one is drawn.
+class StartUpStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap Which, const QStyleOption* Option, const QWidget* Widget) const override {
+        if (Which != SP_ToolBarHorizontalExtensionButton) return QProxyStyle::standardIcon(Which, Option, Widget);
+        QPixmap Chevron(16, 16);
+        Chevron.fill(Qt::transparent);
+        QPainter Painter(&Chevron);
+        Painter.setPen(QPen(Widget != nullptr ? Widget->palette().color(QPalette::ButtonText) : QColor(Qt::black), 1.5));
+        for (const int X : {4, 8}) {
+            const QPointF Arrow[] = {{X + 0.5, 4.5}, {X + 3.5, 8.0}, {X + 0.5, 11.5}};
+            Painter.drawPolyline(Arrow, 3);
+        }
+        return QIcon(Chevron);
+    }
+};
+
+// Where no session bus runs, the bus library starts one of its own for the
+// X display (dbus-launch), which outlives the game, as soon as Qt's
+// accessibility or SDL asks for the bus at start-up. Told that there is
+// none, they go on at once without one. A session that has a bus names it,
+// or has it in the runtime directory, and is left as it is.
+void NoPrivateSessionBus() {
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) return;
+    const QString Runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!Runtime.isEmpty() && QFileInfo::exists(Runtime + QStringLiteral("/bus"))) return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 bool OnMainThread() { return Application != nullptr && QThread::currentThread() == Application->thread(); }
 
 int ShowBoxNow(WindowId Owner, const QString& Title, const QString& Text, MessageBoxIcon Icon) {
@@ -463,7 +502,12 @@ int ShowBoxNow(WindowId Owner, const QString& Title, const QString& Text, Messag
 int PlatformInitialize() {
     if (Application != nullptr) return 1;
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    // The menu bar stays in the window, as a game's does: asking the session
+    // bus for a desktop-wide menu would cost a bus connection at start-up.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    NoPrivateSessionBus();
     Application = new QApplication(ArgumentCount, Arguments);
+    QApplication::setStyle(new StartUpStyle);
     // The name of the installed desktop entry, so that the desktop shell
     // shows the game with that entry's name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tyrvane.Tyrvane"));
@@ -563,6 +607,15 @@ void StopTimer(WindowId, std::uint32_t Id) {
 
 void RunMessageLoop() {
     if (Application != nullptr && !QuitRequested) Application->exec();
+}
+
+void WaitUntilWindowShown(int Milliseconds) {
+    if (Client == nullptr || Client->Painted || QuitRequested) return;
+    QEventLoop Loop;
+    QTimer::singleShot(Milliseconds, &Loop, &QEventLoop::quit);
+    Client->ShownLoop = &Loop;
+    Loop.exec();
+    if (Client != nullptr) Client->ShownLoop = nullptr;
 }
 
 void ProcessPendingMessages() {

@@ -232,6 +232,9 @@ void RunMessageLoop() {
     }
 }
 
+// Nothing is ever on a screen to wait for.
+void WaitUntilWindowShown(int) {}
+
 void ProcessPendingMessages() {
     if (!Initialized) return;
     DrainWakePipe();
