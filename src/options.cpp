@@ -395,20 +395,30 @@ static int CopyFile(const char* Name, const std::string& Copy) {
     return Copied;
 }
 
-int PrepareCfgRewrite() {
-    if (LastCfgRead == CFG_READ_FAILED) return 0;
-    if (UnreadCfgLines.empty()) return 1;
-    const std::string Backup = std::string(CfgFileName) + ".bak";
-    if (CopyFile(CfgFileName, Backup) == 0) return 0;
+// The warning that names the lines the last ReadCfgFile could not use; What
+// says what becomes of them.
+static void WarnOfUnreadLines(const std::string& What) {
     constexpr std::size_t LISTED = 10;
-    std::string Text = "File '" + std::string(CfgFileName) +
-                       "' has lines that could not be read; the old file is kept as '" + Backup + "':";
+    std::string Text = "File '" + std::string(CfgFileName) + "' has lines that could not be read" + What;
     for (std::size_t I = 0; I < UnreadCfgLines.size() && I < LISTED; ++I)
         Text += "\nline " + std::to_string(UnreadCfgLines[I].Number) + ": " + UnreadCfgLines[I].Text;
     if (UnreadCfgLines.size() > LISTED)
         Text += "\n(and " + std::to_string(UnreadCfgLines.size() - LISTED) + " more)";
     MessageDisplayRoutine(SEV_WARNING, Text.c_str());
+}
+
+int PrepareCfgRewrite() {
+    if (LastCfgRead == CFG_READ_FAILED) return 0;
+    if (UnreadCfgLines.empty()) return 1;
+    const std::string Backup = std::string(CfgFileName) + ".bak";
+    if (CopyFile(CfgFileName, Backup) == 0) return 0;
+    WarnOfUnreadLines("; the old file is kept as '" + Backup + "':");
     return 1;
+}
+
+void WarnOfUnreadCfgLines() {
+    if (UnreadCfgLines.empty()) return;
+    WarnOfUnreadLines("; a save leaves them out:");
 }
 
 static bool WriteCfgLines(std::FILE* File) {

@@ -57,6 +57,9 @@ int ReadCfgFile();
 // is first copied to NAME.bak and a warning names the lines; when it exists
 // but could not be read, or the copy fails, it is left alone (0).
 int PrepareCfgRewrite();
+// After File > Open or Options > Revert has read a scenario: a warning that
+// names the lines ReadCfgFile could not use, as a save would drop them.
+void WarnOfUnreadCfgLines();
 // 1 when written; 0 when the file cannot be created ("Unable to open file")
 // or a write, the close or the replacement fails ("Unable to write file").
 // CfgChanged is cleared only on success.

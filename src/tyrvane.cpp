@@ -362,8 +362,11 @@ static void OpenCommand(WindowId, int) {
     GetCfgFileName(1, &Chosen);
     // A chosen file that cannot be read is not the current scenario: the
     // name that was current stays, or the settings would name it next time.
-    if (ReadCfgFile() == 0 && Chosen != 0)
-        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Previous.c_str());
+    if (ReadCfgFile() == 0) {
+        if (Chosen != 0) std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Previous.c_str());
+    } else {
+        WarnOfUnreadCfgLines();
+    }
     RepositionDisplays();
     ForceNewGame = 1;
 }
@@ -411,7 +414,9 @@ static void DefaultsCommand(WindowId, int) {
     CfgChanged = 1;
 }
 
-static void RevertCommand(WindowId, int) { ReadCfgFile(); }
+static void RevertCommand(WindowId, int) {
+    if (ReadCfgFile() != 0) WarnOfUnreadCfgLines();
+}
 
 static void HelpCommand(WindowId Handle, int Id) {
     DoMenuHelp(Handle, WM_COMMAND, static_cast<std::uint32_t>(Id), 0);

@@ -142,6 +142,37 @@ TEST_F(CommandTest, OpenThenCancelReadsTheCurrentFileAgain) {
     EXPECT_EQ(ForceNewGame, 1);
 }
 
+// Lines the reader cannot use are named when the file is opened or read
+// again, since a save would leave them out; the file itself is not touched.
+TEST_F(CommandTest, OpenAndRevertNameTheLinesThatCouldNotBeRead) {
+    const std::string Edited = "speed=2\ngravity=lots\nshell life=5\n\x01junk\n";
+    std::ofstream("mine.cfg") << Edited;
+    std::ofstream("rocks.cfg") << "speed=3\n";
+    const std::string Warning =
+        "File 'mine.cfg' has lines that could not be read; a save leaves them out:\n"
+        "line 2: gravity=lots\n"
+        "line 4: ?junk";
+    FileDialogAnswers Dialog({Directory + "/mine.cfg", Directory + "/rocks.cfg"});
+    Command(IDM_OPEN);
+    EXPECT_STREQ(CfgFileName, "mine.cfg");
+    EXPECT_EQ(Speed, 2.0f);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Warning");
+    EXPECT_EQ(RecordedBoxes[0].Text, Warning);
+
+    RecordedBoxes.clear();
+    Command(IDM_REVERT);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, Warning);
+    EXPECT_EQ(ReadFile("mine.cfg"), Edited);
+
+    // A file that reads whole says nothing.
+    RecordedBoxes.clear();
+    Command(IDM_OPEN);
+    EXPECT_STREQ(CfgFileName, "rocks.cfg");
+    EXPECT_TRUE(RecordedBoxes.empty());
+}
+
 TEST_F(CommandTest, OpeningAFileThatCannotBeReadKeepsTheCurrentName) {
     std::ofstream("defender.cfg") << "speed=2\n";
     Speed = 3.0f;
