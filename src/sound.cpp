@@ -144,6 +144,7 @@ int PlayNextSound() {
 }
 
 int InitializeSoundsForGame() {
+    ReportPendingDeviceWarning();
     // A changed sound setting is the user's cue to try a dead device again.
     if (DeviceDead != 0 && SoundSettingsChangedSinceDeath() != 0) {
         DeviceDead = 0;

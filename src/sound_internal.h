@@ -78,6 +78,9 @@ int SetupToPlaySound();
 int SetVolume();
 const char* GetMciError(std::uint32_t Error);
 void ShowMciError(std::uint32_t Error);
+// Shows the warning of a device that could not be opened at start-up, once;
+// called by the game thread as a game begins.
+void ReportPendingDeviceWarning();
 int PlayNextSound();
 
 // A trace line to the log when it is enabled; Flush forces it out at once.

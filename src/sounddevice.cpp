@@ -160,11 +160,35 @@ int ReadWaveFiles() {
 // ---------------------------------------------------------------------------
 // The device
 
+// Without an audio device the game plays on silently and says so once, as a
+// warning. At start-up the main thread would hold the first game behind that
+// box, so the warning waits for the game thread, whose boxes are shown on the
+// main thread without holding it up. Written by the main thread before the
+// game thread starts, taken by the game thread.
+static int DeferDeviceWarning = 0;
+static std::string PendingDeviceWarning;
+
+static void ReportMissingDevice(std::uint32_t Error) {
+    const char* Text = GetMciError(Error);
+    SoundTrace(1, "ERROR - %s\n", Text);
+    if (DeferDeviceWarning != 0) PendingDeviceWarning = Text;
+    else MessageDisplayRoutine(SEV_WARNING, Text);
+}
+
+void ReportPendingDeviceWarning() {
+    if (PendingDeviceWarning.empty()) return;
+    const std::string Text = std::move(PendingDeviceWarning);
+    PendingDeviceWarning.clear();
+    MessageDisplayRoutine(SEV_WARNING, Text.c_str());
+}
+
 int InitializeSounds() {
     SoundMutex = MutexCreate();
     DeviceDead = 0;
     ReadWaveFiles();
+    DeferDeviceWarning = 1;
     SetupToPlaySound();
+    DeferDeviceWarning = 0;
     PlaylistDone = 1;
     DeviceDied = 0;
     CurrentSound = nullptr;
@@ -180,7 +204,7 @@ int SetupToPlaySound() {
     std::uint16_t DeviceId = 0;
     if (const std::uint32_t Error = WaveDevice->Open(PlayList, &DeviceId)) {
         MarkDeviceDead();
-        ShowMciError(Error);
+        ReportMissingDevice(Error);
         return 0;
     }
     MciOpenParams.usDeviceID = DeviceId;
@@ -315,5 +339,6 @@ void ResetSoundSubsystem() {
     PlaylistDone = 1;
     DeviceDied = 0;
     DeviceDead = 0;
+    PendingDeviceWarning.clear();
     WaveDevice = &PlatformWaveDevice;
 }

@@ -91,10 +91,10 @@ struct SetupCase {
 TEST_F(SoundDevice, SetupOpensTheDeviceInTheFirstSoundsFormatAndReportsFailures) {
     const std::vector<SetupCase> Cases = {
         {"all well", {}, 1, 1, {"open", "set channels 2", "set rate 11025", "set bits 8"}, {}, nullptr},
-        {"the open fails", {WAVEERR_NO_OUTPUT, {}, 0, 0, 0, 0}, 0, 0, {"open"}, {"device error 5103"},
+        {"the open fails", {WAVEERR_NO_OUTPUT, {}, 0, 0, 0, 0}, 0, 0, {"open"}, {"Warning: device error 5103"},
          "ERROR - device error 5103\n"},
         {"the rate cannot be set", {0, {0, WAVEERR_BAD_FORMAT, 0, 0}, 0, 0, 0, 0}, 0, 1,
-         {"open", "set channels 2", "set rate 11025"}, {"Cannot set WAVE device parameters"},
+         {"open", "set channels 2", "set rate 11025"}, {"Error: Cannot set WAVE device parameters"},
          "ERROR - Cannot set WAVE device parameters\n"},
     };
     for (const SetupCase& Case : Cases) {
@@ -113,10 +113,7 @@ TEST_F(SoundDevice, SetupOpensTheDeviceInTheFirstSoundsFormatAndReportsFailures)
         EXPECT_EQ(MciOpenParams.pszElementName, PlayList);
         EXPECT_EQ(RecordedCommands, Case.Commands);
         std::vector<std::string> Boxes;
-        for (const RecordedBox& Box : RecordedBoxes) {
-            EXPECT_EQ(Box.Title, "Error");
-            Boxes.push_back(Box.Text);
-        }
+        for (const RecordedBox& Box : RecordedBoxes) Boxes.push_back(Box.Title + ": " + Box.Text);
         EXPECT_EQ(Boxes, Case.Boxes);
         if (Case.TraceLine != nullptr) {
             EXPECT_NE(LogText().substr(LogStart).find(Case.TraceLine), std::string::npos);

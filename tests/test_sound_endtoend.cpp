@@ -115,11 +115,13 @@ TEST_F(SoundEndToEnd, WithoutAnyAudioTheGameReportsItOnceAndPlaysSilently) {
         const ScopedEnvironment Driver("SDL_AUDIODRIVER", "nosuchdriver");
         InitializeSounds();
     }
-    ASSERT_EQ(RecordedBoxes.size(), 1u);
-    EXPECT_EQ(RecordedBoxes[0].Title, "Error");
-    EXPECT_EQ(RecordedBoxes[0].Text.rfind("The audio system cannot be started", 0), 0u) << RecordedBoxes[0].Text;
+    // Start-up does not stop for it: the first game says so, as a warning.
+    EXPECT_TRUE(RecordedBoxes.empty());
     EXPECT_EQ(MciOpenParams.usDeviceID, 0);
     InitializeSoundsForGame();
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Warning");
+    EXPECT_EQ(RecordedBoxes[0].Text.rfind("The audio system cannot be started", 0), 0u) << RecordedBoxes[0].Text;
     for (int C = 0; C < 5; ++C) {
         Cycle = C;
         PlaySound(C % 2 == 0 ? ShotSound : ExplosionSound);
