@@ -1,9 +1,12 @@
 // Game controllers through SDL's game controller API: the controls a pad
 // works become the five controls of the player's ship, as the keys are.
 //
-// A timer on the main thread reads SDL's events every 10 ms: controllers
-// plugged in (those present at the start come the same way) are opened,
-// those pulled out closed. Then the state of every open controller is read
+// A timer on the main thread reads SDL's events every 10 ms while a
+// controller is open, every 250 ms while none is (then only a controller
+// plugged in is looked for, and waking the main thread a hundred times a
+// second would cost more than the rest of the game): controllers plugged in
+// (those present at the start come the same way) are opened, those pulled
+// out closed. Then the state of every open controller is read
 // and joined (a control is held while any controller holds it), and each
 // control whose state differs from what the window procedure was last told
 // is posted as WM_GAMECONTROLLER, a press or a release, like a key. So a
@@ -24,6 +27,7 @@
 namespace {
 
 constexpr int POLL_MILLISECONDS = 10;
+constexpr int IDLE_POLL_MILLISECONDS = 250;
 // Half way for a stick, a quarter for a trigger, whose rest is 0.
 constexpr int STICK_THRESHOLD = 16384;
 constexpr int TRIGGER_THRESHOLD = 8192;
@@ -145,6 +149,10 @@ void PollGameControllers() {
     Tell(Now);
     if (Start && !StartHeld) PostWindowMessage(Target, WM_COMMAND, PauseCommand, 0);
     StartHeld = Start;
+    if (Timer != nullptr) {
+        const int Interval = Open.empty() ? IDLE_POLL_MILLISECONDS : POLL_MILLISECONDS;
+        if (Timer->interval() != Interval) Timer->setInterval(Interval);
+    }
 }
 
 int GameControllerCount() { return static_cast<int>(Open.size()); }
