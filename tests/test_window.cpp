@@ -106,7 +106,7 @@ TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
         "&File", "  &Open… | Ctrl+O", "  &New…", "  &Save | Ctrl+S", "  Save &As… | Ctrl+Shift+S", "-",
         "  New &Game | Ctrl+N", "  &Pause\tP [ ]", "  &Exit | Ctrl+Q",
         "&Options", "  &Asteroids…", "  &Display…", "  &Enemy…", "  &General…", "  &Keys…", "  &Player…",
-        "  &Spaceship…", "  S&ound…", "-", "  De&faults", "  &Revert",
+        "  &Spaceship…", "  &Sound…", "-", "  &Defaults", "  &Revert",
         "&View", "  &Full screen\tF11 [ ]", "  &Status line [ ]", "-", "  &Pause when inactive [ ]",
         "&Help", "  Help &index", "  &General help", "  &Using help", "-", "  &Product information…",
     };
