@@ -528,8 +528,9 @@ int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHan
     Frame = new FrameWindow();
     Frame->setWindowTitle(QString::fromLatin1(Title));
     // The installed icon in all its sizes; the built-in 32 x 32 one where
-    // the game runs uninstalled.
-    Frame->setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tyrvane.Tyrvane"), QIcon(QPixmap(TyrvaneIcon))));
+    // the game runs uninstalled. Every window of the game wears it: the
+    // dialogs and the help window too.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tyrvane.Tyrvane"), QIcon(QPixmap(TyrvaneIcon))));
     BuildMenuBar(Frame->menuBar());
     Client = new ClientWidget(Frame);
     Frame->setCentralWidget(Client);
