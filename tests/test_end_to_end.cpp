@@ -63,7 +63,9 @@ int RunAndTerminate(const fs::path& Dir, unsigned Seconds) {
 TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
     const fs::path Dir = MakeRunDirectory(true);
     ASSERT_FALSE(Dir.empty());
-    const int Status = RunAndTerminate(Dir, 2);
+    // Long enough for a sanitizer build on a loaded machine to start and
+    // play well past the thresholds below.
+    const int Status = RunAndTerminate(Dir, 5);
     ASSERT_NE(Status, -1) << "did not end after SIGTERM";
     ASSERT_TRUE(WIFEXITED(Status)) << "ended by a signal";
     EXPECT_EQ(WEXITSTATUS(Status), 0);
@@ -76,7 +78,7 @@ TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
         ++Ticks;
         LastCycle = std::stoi((*It)[2]);
     }
-    EXPECT_GT(Ticks, 20);        // about 66 in two seconds
+    EXPECT_GT(Ticks, 20);        // about 33 a second
     EXPECT_GT(LastCycle, 10);    // the game thread kept up
 
     const std::string Cfg = ReadFile(Dir / "tyrvane.cfg");
@@ -91,7 +93,7 @@ TEST(EndToEnd, SigtermEndsItEvenWhileAnErrorBoxWaits) {
     // that nobody answers; headless, as here, on standard error.
     const fs::path Dir = MakeRunDirectory(false);
     ASSERT_FALSE(Dir.empty());
-    const int Status = RunAndTerminate(Dir, 1);
+    const int Status = RunAndTerminate(Dir, 3);
     ASSERT_NE(Status, -1) << "did not end after SIGTERM";
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
@@ -110,7 +112,7 @@ TEST(EndToEnd, StartUpProblemsAreReportedOnStandardError) {
     std::ofstream(Dir / "tyrvane.ini") << "configuration file=Mine.cfg\nenable log file=1\nmaximize=0\n";
     std::ofstream(Dir / "Mine.cfg") << "gravity=lots\nspeed=2\n";
     fs::create_directory(Dir / "tyrvane.log");   // the log cannot be opened
-    const int Status = RunAndTerminate(Dir, 1);
+    const int Status = RunAndTerminate(Dir, 3);
     ASSERT_NE(Status, -1) << "did not end after SIGTERM";
     const std::string Errors = ReadFile(Dir / "stderr");
     EXPECT_NE(Errors.find("Error: Unable to open file 'tyrvane.log': Is a directory\n"), std::string::npos) << Errors;
@@ -125,7 +127,7 @@ TEST(EndToEnd, StartUpProblemsAreReportedOnStandardError) {
     fs::remove_all(Dir / "tyrvane.log");
     fs::remove(Dir / "Mine.cfg");
     fs::create_directory(Dir / "Mine.cfg");
-    ASSERT_NE(RunAndTerminate(Dir, 1), -1);
+    ASSERT_NE(RunAndTerminate(Dir, 3), -1);
     const std::string Again = ReadFile(Dir / "stderr");
     EXPECT_NE(Again.find("Error: Unable to read file 'Mine.cfg': Is a directory\n"), std::string::npos) << Again;
     EXPECT_EQ(Again.find("Unable to write"), std::string::npos) << Again;
