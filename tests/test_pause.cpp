@@ -108,7 +108,8 @@ TEST_F(PauseWhileTheGameRuns, NoCycleRunsThePictureStandsAndTheTimeGoesOnFromWhe
     EXPECT_EQ(IsMenuItemChecked(IDM_PAUSE), 0);
     // The cycle whose tick came before the pause runs; the ticks of the pause
     // are neither made up nor an overrun, so the time text stays white.
-    SleepMilliseconds(30);
+    ASSERT_TRUE(Moves(Stood));
+    SleepMilliseconds(30);   // the cycle draws its texts after it has counted
     EXPECT_EQ(Cycle, Stood + 1);
     EXPECT_EQ(CountPixels(CLR_RED), 0);
     EXPECT_GT(CountPixels(CLR_WHITE), 0);
