@@ -52,6 +52,7 @@ TEST_F(GameFrameTest, NewObjectTakesTheHeapWhenFreeListIsEmptyAndReusesOtherwise
     EXPECT_EQ(Asteroid->Fuel, 0);
     EXPECT_EQ(Asteroid->Next, nullptr);
     EXPECT_EQ(Asteroid->AuxNext, nullptr);
+    ObjectList = Asteroid;   // the pool's, to be released with it
 }
 
 TEST_F(GameFrameTest, NewObjectDuplicatesALiveObjectWithControlsCleared) {
@@ -61,7 +62,9 @@ TEST_F(GameFrameTest, NewObjectDuplicatesALiveObjectWithControlsCleared) {
     Rock->Angle = 123;
     Rock->RotateCW = 1;
     Rock->Shield = 1;
-    const ObjectStruct* Copy = NewObject(Rock);
+    ObjectStruct* Copy = NewObject(Rock);
+    Copy->Next = Rock;
+    ObjectList = Copy;   // the pool's, to be released with it
     EXPECT_EQ(Copy->Kind, ASTEROID_MEDIUM);
     EXPECT_EQ(Copy->Position.x, 12.5f);
     EXPECT_EQ(Copy->Velocity.y, 2.0f);

@@ -49,7 +49,7 @@ TEST_F(WorldCollisions, ContactIsASquareWithStrictEdgesOnTruncatedDifferences) {
         {10.4f, 0.0f, false}, {-10.9f, 1.0f, false}, {0.0f, 0.0f, true},   {9.5f, 10.0f, false},
     };
     for (const Case& C : Cases) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         ObjectStruct* A = AddShell({400.0f, 300.0f});
         ObjectStruct* B = AddShell({400.0f + C.Dx, 300.0f + C.Dy});
         CheckForCollisions();
@@ -65,7 +65,7 @@ TEST_F(WorldCollisions, ContactIsASquareWithStrictEdgesOnTruncatedDifferences) {
     const Far Fars[] = {{16777217, 16777216.0f, true}, {16777216, 16777216.0f, false},
                         {INT_MAX, 2147483520.0f, true}, {INT_MAX, 2147483648.0f, false}};
     for (const Far& F : Fars) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         CollisionDistance = F.Distance;
         ObjectStruct* A = AddShell({0.0f, 0.0f});
         AddShell({F.Dx, 0.0f});
@@ -75,7 +75,7 @@ TEST_F(WorldCollisions, ContactIsASquareWithStrictEdgesOnTruncatedDifferences) {
     CollisionDistance = 10;
     // A raised shield widens the square to ShieldSize.
     for (float Distance : {15.0f, 19.5f, 20.0f}) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         ObjectStruct* Ship = AddShip({400.0f, 300.0f}, 1, 5);
         ObjectStruct* Shell = AddShell({400.0f + Distance, 300.0f - Distance});
         CheckForCollisions();
@@ -119,7 +119,7 @@ TEST_F(WorldCollisions, ShieldsDecideWhoIsDestroyed) {
         }
     };
     for (const Case& C : Cases) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         ObjectStruct* A = Make(C.A);
         ObjectStruct* B = Make(C.B);
         const int CapacityA = A->ShieldCapacity, CapacityB = B->ShieldCapacity;
@@ -142,7 +142,7 @@ TEST_F(WorldCollisions, ShieldsDecideWhoIsDestroyed) {
 
 TEST_F(WorldCollisions, AShellAndASmallAsteroidShowOneExplosionInEitherOrder) {
     for (bool ShellFirst : {true, false}) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         ObjectStruct* First = ShellFirst ? AddShell({100.0f, 100.0f}) : Spawn(AsteroidSmallPrototype, {100.0f, 100.0f});
         ObjectStruct* Second = ShellFirst ? Spawn(AsteroidSmallPrototype, {103.0f, 98.0f}) : AddShell({103.0f, 98.0f});
         CheckForCollisions();
@@ -157,7 +157,7 @@ TEST_F(WorldCollisions, AShellAndASmallAsteroidShowOneExplosionInEitherOrder) {
 
 TEST_F(WorldCollisions, AShellBreaksAMediumAsteroidIntoSmallOnesInEitherOrder) {
     for (bool ShellFirst : {true, false}) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         ObjectStruct* Shell = nullptr;
         if (ShellFirst) Shell = AddShell({100.0f, 100.0f});
         Spawn(AsteroidMediumPrototype, {100.0f, 100.0f});
@@ -201,7 +201,7 @@ TEST_F(WorldCollisions, BreakUpFansThePiecesOutFromOneRandomDirection) {
     const Image* Images[] = {AsteroidXtraLargeImage, AsteroidLargeImage, AsteroidMediumImage,
                              AsteroidSmallImage};
     for (const BreakupCase& C : Cases) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         AsteroidBreakupFactor = C.Factor;
         ObjectStruct* Hit = AddShell({0.0f, 0.0f});
         ObjectStruct* Asteroid = Spawn(*Prototypes[C.From], {300.0f, 200.0f}, {0.5f, -0.25f});
@@ -306,7 +306,7 @@ TEST_F(WorldCollisions, AnExplosionIsSeenForItsLifeLessOneCycles) {
     ExplosionLifeC = 26;
     BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
     for (int Life : {-3, 0, 1, 2, 5, 26}) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         ExplosionLifeC = Life;
         ObjectStruct* Shell = AddShell({200.0f, 200.0f});
         MoveAndDisplayObjects();
@@ -388,7 +388,7 @@ struct Outcome {
 // positions on whole and half pixels so that edges are met exactly, and
 // varied distances and break-up factors.
 std::vector<Outcome> RunScene(std::uint32_t SceneSeed, void (*Test)()) {
-    ObjectList = nullptr;
+    ReturnAllObjects();
     SeedRandom(SceneSeed);   // a scene's own break-ups draw too
     std::uint32_t S = SceneSeed;
     auto Next = [&S](int N) {

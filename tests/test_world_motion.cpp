@@ -136,7 +136,7 @@ TEST_F(WorldMotion, AShipStillOutsideIsTurnedBackEveryCycle) {
 
 TEST_F(WorldMotion, AShellOfLifeNMovesNPlusOneTimes) {
     for (int Life : {0, 1, 5, 40}) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         ShellLifeC = Life;
         ReloadTimeC = 1000;
         ObjectStruct* Ship = Spawn(PlayerShipPrototype, {400.0f, 300.0f});

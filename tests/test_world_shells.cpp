@@ -43,7 +43,7 @@ TEST_F(WorldShells, HoldingFireShootsOnceEveryReloadTimePlusOneCycles) {
     const Case Cases[] = {{0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {1, {0, 2, 4, 6, 8}}, {3, {0, 4, 8}},
                           {9, {0}}};
     for (const Case& C : Cases) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         ReloadTimeC = C.Reload;
         ObjectStruct* Ship = Spawn(PlayerShipPrototype, {400.0f, 300.0f});
         Ship->Shells = 100;
@@ -67,7 +67,7 @@ TEST_F(WorldShells, TheCountdownRunsWhileTheShipCannotFire) {
     const Case Cases[] = {{"fire off", 0, 0, 5}, {"shield up", 1, 1, 5}, {"no shells", 1, 0, 0},
                           {"shells below zero", 1, 0, -3}};
     for (const Case& C : Cases) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         ObjectStruct* Ship = Spawn(PlayerShipPrototype, {400.0f, 300.0f});
         Ship->ReloadTime = 3;
         Ship->Fire = C.Fire;
@@ -84,7 +84,7 @@ TEST_F(WorldShells, TheCountdownRunsWhileTheShipCannotFire) {
         EXPECT_EQ(SizeOfList(ObjectList), 2) << C.What;
     }
     // An exploded ship does nothing at all.
-    ObjectList = nullptr;
+    ReturnAllObjects();
     ObjectStruct* Ship = Spawn(PlayerShipPrototype, {400.0f, 300.0f});
     Ship->Kind = EXPLOSION;
     Ship->ReloadTime = 2;
@@ -141,7 +141,7 @@ Expected Replay(std::uint32_t Seed, const Rect& F, int Now) {
 void ExpectGenerated(std::uint32_t Seed, const Rect& F, int Now, std::set<int>* Edges, std::set<int>* Kinds) {
     const Expected E = Replay(Seed, F, Now);
     const int After = Random();
-    ObjectList = nullptr;
+    ReturnAllObjects();
     Screen.Store(F);
     Cycle = Now;
     AsteroidGenerationCycle = Now;
@@ -179,7 +179,7 @@ TEST_F(WorldShells, GeneratedAsteroidsFollowTheDrawsOfTheSeed) {
 TEST_F(WorldShells, EveryEntryHeadsInwardWithinFortyFiveSteps) {
     const Rect F{0, 0, 800, 600};
     for (std::uint32_t Seed = 1; Seed <= 200; ++Seed) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         AsteroidGenerationCycle = 0;
         AsteroidInitialVelocityPPC = 4.0f;
         SeedRandom(Seed);
@@ -210,7 +210,7 @@ TEST_F(WorldShells, AsteroidsComeWhenDueAndEveryCycleForShortDelays) {
     EXPECT_EQ(ObjectList, nullptr);
     EXPECT_EQ(Random(), Next);   // not due: no draw
     for (int Delay : {0, 1}) {
-        ObjectList = nullptr;
+        ReturnAllObjects();
         AsteroidGenerationDelayC = Delay;
         AsteroidGenerationCycle = 0;
         for (Cycle = 0; Cycle < 5; Cycle = Cycle + 1) GenerateAsteroids();

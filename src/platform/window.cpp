@@ -78,6 +78,30 @@ constexpr MenuEntry MenuTable[] = {
 #undef MENU_END
 };
 
+// Qt hands a posted event to the main thread under a lock of its own that
+// ThreadSanitizer cannot see, as Qt is not built with it. A thread that posts
+// an event announces it (PostedEventsReleased) and the main thread takes it
+// before it delivers any event (PostedEventsAcquired, in the application's
+// notify), which is what Qt's lock does; so an event we post is not taken
+// for a race, and our own data is still checked.
+#if defined(__SANITIZE_THREAD__)
+#define TYRVANE_ANNOTATE_QT_EVENTS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TYRVANE_ANNOTATE_QT_EVENTS 1
+#endif
+#endif
+#ifdef TYRVANE_ANNOTATE_QT_EVENTS
+extern "C" void __tsan_acquire(void* Address);
+extern "C" void __tsan_release(void* Address);
+char PostedEventsToken;
+void PostedEventsReleased() { __tsan_release(&PostedEventsToken); }
+void PostedEventsAcquired() { __tsan_acquire(&PostedEventsToken); }
+#else
+void PostedEventsReleased() {}
+void PostedEventsAcquired() {}
+#endif
+
 // Messages posted from any thread wait here, in order; a Qt event wakes the
 // main thread to deliver them. The queue's own lock is what hands each
 // message over between the threads.
@@ -108,6 +132,15 @@ void OnFrameDone(void*);
 int ArgumentCount = 1;
 char ProgramName[] = "tyrvane";
 char* Arguments[] = {ProgramName, nullptr};
+class GameApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* Receiver, QEvent* Event) override {
+        PostedEventsAcquired();
+        return QApplication::notify(Receiver, Event);
+    }
+};
+
 QApplication* Application = nullptr;
 FrameWindow* Frame = nullptr;
 ClientWidget* Client = nullptr;
@@ -335,7 +368,9 @@ void OnFrameDone(void*) {
         FramePosted.store(false);
         return;
     }
-    QCoreApplication::postEvent(PostTarget, new QEvent(FrameEventType));
+    auto* Wake = new QEvent(FrameEventType);
+    PostedEventsReleased();
+    QCoreApplication::postEvent(PostTarget, Wake);
 }
 
 // Delivers what is queued, one message at a time, so that a message
@@ -506,7 +541,7 @@ int PlatformInitialize() {
     // bus for a desktop-wide menu would cost a bus connection at start-up.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     NoPrivateSessionBus();
-    Application = new QApplication(ArgumentCount, Arguments);
+    Application = new GameApplication(ArgumentCount, Arguments);
     QApplication::setStyle(new StartUpStyle);
     // The name of the installed desktop entry, so that the desktop shell
     // shows the game with that entry's name and icon.
@@ -586,7 +621,9 @@ int PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, M
     std::lock_guard<std::mutex> Guard(PostedLock);
     if (PostTarget == nullptr) return 0;
     Posted.push_back({Mess, Parm1, Parm2});
-    QCoreApplication::postEvent(PostTarget, new QEvent(MessageEventType));
+    auto* Wake = new QEvent(MessageEventType);
+    PostedEventsReleased();
+    QCoreApplication::postEvent(PostTarget, Wake);
     return 1;
 }
 
