@@ -94,10 +94,16 @@ TEST_F(SoundEndToEnd, ShotsAndExplosionsReachTheDiskDriverIntact) {
 
     const Bytes Audio = ReadAll(Output);
     // The device writes nothing while nothing plays: the output begins with
-    // the first shot, and every sound that played whole is in it.
+    // the first shot, and every sound that played whole is in it. Only SDL
+    // writes a few buffers of silence first while the output it has just
+    // opened is still paused (more on a slow, sanitized build): far less
+    // than the five idle cycles before the shot (6615 bytes) would make.
     ASSERT_GT(Audio.size(), static_cast<std::size_t>(Sounds[ShotSound].Size + Sounds[ExplosionSound].Size));
     const Bytes FirstShot = SamplesOf(ShotSound, 100);
-    EXPECT_TRUE(std::equal(FirstShot.begin(), FirstShot.end(), Audio.begin()));
+    const auto Shot = std::search(Audio.begin(), Audio.end(), FirstShot.begin(), FirstShot.end());
+    ASSERT_NE(Shot, Audio.end());
+    EXPECT_LE(Shot - Audio.begin(), 8 * WAVE_BUFFER_FRAMES * 2) << "silence before the first shot";
+    EXPECT_TRUE(std::all_of(Audio.begin(), Shot, [](unsigned char B) { return B == 0; }));
     EXPECT_TRUE(Contains(Audio, SamplesOf(ShotSound, 100)));
     EXPECT_TRUE(Contains(Audio, SamplesOf(ExplosionSound, 100)));
     EXPECT_TRUE(Contains(Audio, SamplesOf(ShieldUp, 100)));

@@ -1,0 +1,52 @@
+// The settings file reader and writer, on any input: read it, write it, read
+// that and write it again, twice. The file the game writes holds its three
+// lines in their order with a maximize of 0 or 1, reads back without a
+// report, and comes out the same the second and third time.
+#include <cstring>
+#include <string>
+
+#include "fuzz_support.h"
+#include "globals.h"
+#include "options.h"
+
+namespace {
+
+std::string Written() {
+    FUZZ_CHECK(WriteIniFile() == 1, "the settings file was not written");
+    return ReadText(IniFileName);
+}
+
+void ReadBack() {
+    TakeBoxCount();
+    FUZZ_CHECK(ReadIniFile() == 1, "the written file was not read");
+    FUZZ_CHECK(TakeBoxCount() == 0, "reading the written file reported something");
+}
+
+void CheckFormat(const std::string& Text) {
+    FUZZ_CHECK(CountLines(Text) == 3, std::to_string(CountLines(Text)) + " lines:\n" + Text);
+    const std::size_t Second = Text.find('\n') + 1;
+    const std::size_t Third = Text.find('\n', Second) + 1;
+    FUZZ_CHECK(Text.rfind("configuration file=", 0) == 0, Text);
+    FUZZ_CHECK(Text.compare(Second, 16, "enable log file=") == 0, Text);
+    FUZZ_CHECK(Text.compare(Third, std::string::npos, "maximize=0\n") == 0 ||
+                   Text.compare(Third, std::string::npos, "maximize=1\n") == 0,
+               Text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    FuzzSetUp();
+    WriteInput(IniFileName, Data, Size);
+    SetDefaultOptions();
+    Maximize = 0;
+    ReadIniFile();
+    FUZZ_CHECK(std::strlen(CfgFileName) < sizeof CfgFileName, "the scenario name overran its buffer");
+    CheckFormat(Written());
+    ReadBack();
+    const std::string Second = Written();
+    ReadBack();
+    const std::string Third = Written();
+    FUZZ_CHECK(Second == Third, "the second and third writes differ:\n" + Second + "----\n" + Third);
+    return 0;
+}
