@@ -2,10 +2,13 @@
 // settings file.
 #include "options.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -245,9 +248,47 @@ static void SyncDirectoryOf(const std::string& Path) {
     close(Fd);
 }
 
+// The process that wrote a temporary file of ours, by its name
+// TARGET.PID-ATTEMPT.tmp; 0 when the name is not of that pattern.
+static pid_t WriterOfTemporary(const std::string& Name, const std::string& TargetName) {
+    if (Name.size() <= TargetName.size() + 1 || Name.compare(0, TargetName.size(), TargetName) != 0 ||
+        Name[TargetName.size()] != '.')
+        return 0;
+    const char* Pid = Name.c_str() + TargetName.size() + 1;
+    char* End = nullptr;
+    errno = 0;
+    const long Writer = std::strtol(Pid, &End, 10);
+    if (End == Pid || *End != '-' || errno != 0 || Writer <= 0 || Writer > INT_MAX) return 0;
+    const char* Attempt = End + 1;
+    std::strtol(Attempt, &End, 10);
+    if (End == Attempt || !std::isdigit(static_cast<unsigned char>(*Attempt)) || std::strcmp(End, ".tmp") != 0)
+        return 0;
+    return static_cast<pid_t>(Writer);
+}
+
+// An interrupted save (the program killed in mid-write) leaves its temporary
+// file behind. Before the next save of Target those of its writes whose
+// process is gone are removed; a temporary file of a process that still runs
+// (another copy of the game saving now) is left alone.
+static void RemoveStaleTemporaries(const std::string& Target) {
+    const std::size_t Slash = Target.rfind('/');
+    const std::string Directory = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Target.substr(0, Slash);
+    const std::string TargetName = Slash == std::string::npos ? Target : Target.substr(Slash + 1);
+    DIR* Entries = opendir(Directory.c_str());
+    if (Entries == nullptr) return;
+    while (const dirent* Entry = readdir(Entries)) {
+        const pid_t Writer = WriterOfTemporary(Entry->d_name, TargetName);
+        if (Writer == 0 || Writer == getpid()) continue;
+        if (kill(Writer, 0) == 0 || errno != ESRCH) continue;
+        unlinkat(dirfd(Entries), Entry->d_name, 0);
+    }
+    closedir(Entries);
+}
+
 // Creates a new temporary file beside Target, with the permissions a newly
 // created file gets, or those of the file it will replace.
 static int CreateTemporary(const std::string& Target, std::string* TemporaryName) {
+    RemoveStaleTemporaries(Target);
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
         *TemporaryName = Target + "." + std::to_string(getpid()) + "-" + std::to_string(Attempt) + ".tmp";
         const int Fd = open(TemporaryName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,10 @@ void Initialize() {
 
 static void ResetDesktopState();
 
+// Set when the program was asked to end from outside and could not keep the
+// settings: the exit status says so, as no box did.
+static int TerminationLostSettings = 0;
+
 static void ReleaseRecords(ObjectStruct* List) {
     while (List != nullptr) {
         ObjectStruct* Next = List->Next;
@@ -175,6 +180,7 @@ void ResetGame() {
         *Control = 0;
     Cycle = 0;
     AsteroidGenerationCycle = 0;
+    TerminationLostSettings = 0;
     Screen.Store(FIRST_SCREEN);
     const struct {
         Relaxed<int>* X;
@@ -221,6 +227,9 @@ void EndProgram(int ExitCode) {
 }
 
 int TyrvaneMain() {
+    // A file-size limit (ulimit -f) makes a write fail with EFBIG, which the
+    // writers report and survive, instead of killing the game in mid-write.
+    std::signal(SIGXFSZ, SIG_IGN);
     Initialize();
     if (PlatformInitialize() == 0) return 1;
     if (CreateMainWindow(MainTitle, MainWindowFunction, &MainFrameWindow, &MainClientWindow) == 0) return 1;
@@ -242,7 +251,7 @@ int TyrvaneMain() {
     StopGameControllers();
     ShutDown();
     DestroyMainWindow();
-    return UnshownFatalError() != 0 ? 1 : 0;
+    return UnshownFatalError() != 0 || TerminationLostSettings != 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -611,8 +620,12 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
     case MM_MCIPLAYLISTMESSAGE:
         return ProcessMessagesForSound(Handle, Mess, Parm1, Parm2);
     case WM_TERMINATE:
-        // Asked to end from outside: keep the settings, ask nothing.
-        WriteIniFile();
+        // Asked to end from outside (SIGTERM, SIGINT): keep the settings and
+        // ask nothing. Nobody may be there to answer a box, so from now on
+        // every report goes to standard error, and the exit status tells
+        // whether the settings could be written.
+        SetMessageBoxesShown(0);
+        if (WriteIniFile() == 0) TerminationLostSettings = 1;
         PostWindowMessage(Handle, WM_QUIT, 0, 0);
         return 0;
     case WM_FATAL_ERROR:

@@ -20,7 +20,10 @@
 
 #include "globals.h"
 
-int TyrvaneMain();                // what main() runs; returns the exit status
+// What main() runs; returns the exit status: 1 after a fatal error, or when
+// the program was asked to end (SIGTERM, SIGINT) and could not write the
+// settings file; else 0.
+int TyrvaneMain();
 // The ordered end from the main thread, wherever it stands: the game thread
 // stopped at its safe point (it draws no more), the sound device closed,
 // the log flushed; then the process ends with ExitCode.
@@ -30,8 +33,8 @@ void Initialize();
 // cosine tables and the rotated images built, no objects (any records of an
 // earlier run go back to the heap), no sun or ships, the score 0, no game
 // ending or forced, Cycle 0, and the field and texts where they stand until
-// the first paint, not paused, no controls held. The game thread must not
-// be running.
+// the first paint, not paused, no controls held, no settings lost to a
+// termination. The game thread must not be running.
 void ResetGame();
 void RepositionDisplays();
 // Places the time and score texts for a client rectangle.

@@ -281,6 +281,39 @@ TEST_F(CfgFileTest, AFileThatCannotBeReadIsNotASuccess) {
 
 // Each failure is reported, returns 0, keeps CfgChanged and the old file,
 // and leaves no temporary file behind.
+// A process that has ended, by a child that ends at once.
+pid_t AnEndedProcess() {
+    const pid_t Child = fork();
+    if (Child == 0) _exit(0);
+    waitpid(Child, nullptr, 0);
+    return Child;
+}
+
+TEST_F(CfgFileTest, ASaveRemovesTheTemporaryFilesOfItsTargetLeftByEndedProcesses) {
+    const std::string Gone = std::to_string(AnEndedProcess());
+    const std::string Running = std::to_string(getppid());   // the runner that started the tests
+    const struct {
+        std::string Name;
+        bool Removed;
+    } Cases[] = {
+        {"scenario.cfg." + Gone + "-0.tmp", true},
+        {"scenario.cfg." + Gone + "-17.tmp", true},
+        {"scenario.cfg." + Running + "-0.tmp", false},   // its writer may be saving now
+        {"other.cfg." + Gone + "-0.tmp", false},         // another file's
+        {"scenario.cfg." + Gone + "-0.tmp.old", false},  // not of the pattern
+        {"scenario.cfg." + Gone + ".tmp", false},
+        {"scenario.cfg.x" + Gone + "-0.tmp", false},
+        {"scenario.cfg.bak", false},
+    };
+    for (const auto& Case : Cases) WriteText(Case.Name, "half a scenario");
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "scenario.cfg");
+    ASSERT_EQ(WriteCfgFile(), 1);
+    for (const auto& Case : Cases)
+        EXPECT_EQ(std::filesystem::exists(Case.Name), !Case.Removed) << Case.Name;
+    EXPECT_EQ(ReadText("scenario.cfg"), TyrvaneDefaults);
+    EXPECT_TRUE(RecordedBoxes.empty());
+}
+
 TEST_F(CfgFileTest, FailedWritesKeepTheOldFile) {
     ASSERT_EQ(mkdir("dir", 0755), 0);
     WriteText("dir/inside", "x");

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "options.h"
+#include "pmutils.h"
 #include "resources/resource_ids.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"
@@ -79,6 +80,20 @@ TEST_F(CommandTest, TerminationWritesTheSettingsWithoutAsking) {
     EXPECT_TRUE(RecordedBoxes.empty());
     EXPECT_TRUE(std::filesystem::exists("tyrvane.ini"));
     EXPECT_FALSE(std::filesystem::exists("defender.cfg"));
+}
+
+TEST_F(CommandTest, AfterTerminationNoBoxIsShownAndFailuresGoToStandardError) {
+    // The settings cannot replace a directory of their name.
+    std::filesystem::create_directory("tyrvane.ini");
+    ::testing::internal::CaptureStderr();
+    MainWindowFunction(2, WM_TERMINATE, 0, 0);
+    MessageDisplayRoutine(SEV_NOTE, "a later report");
+    const std::string Errors = ::testing::internal::GetCapturedStderr();
+    SetMessageBoxesShown(1);
+    EXPECT_TRUE(RecordedBoxes.empty()) << "a box was asked for, even of the test's hook";
+    EXPECT_NE(Errors.find("Error: Unable to write file 'tyrvane.ini'"), std::string::npos) << Errors;
+    EXPECT_NE(Errors.find("Note: a later report"), std::string::npos) << Errors;
+    EXPECT_TRUE(std::filesystem::is_directory("tyrvane.ini"));
 }
 
 TEST_F(CommandTest, NewGameForcesANewGameAndSaveWritesTheScenario) {

@@ -41,6 +41,7 @@ void GameTest::SetUp() {
 
 void GameTest::TearDown() {
     ResetGame();
+    SetMessageBoxesShown(1);
     SetMessageBoxHook(nullptr);
     std::filesystem::current_path(OldDirectory);
     std::error_code Ignored;

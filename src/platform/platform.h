@@ -182,6 +182,11 @@ int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageB
 using MessageBoxHook = std::function<int(const char* Title, const char* Text, MessageBoxIcon Icon)>;
 void SetMessageBoxHook(MessageBoxHook Hook);
 
+// With 0, no box is shown any more, to a person or to a hook: each text goes
+// to standard error as above and MBID_ERROR returns at once (the program is
+// ending on a signal, and nobody may be there to answer). 1 shows them again.
+void SetMessageBoxesShown(int Shown);
+
 // ---------------------------------------------------------------------------
 // Kernel: threads, event semaphores, mutexes
 

@@ -452,11 +452,6 @@ void InstallTerminationSignals() {
 }
 
 // Where a box cannot be shown (or not now), its text goes here instead.
-void ReportOnStandardError(const char* Title, const char* Text) {
-    if (Title != nullptr && Title[0] != '\0') std::fprintf(stderr, "%s: %s\n", Title, Text);
-    else std::fprintf(stderr, "%s\n", Text);
-}
-
 // A platform without a screen: a box there would wait for an answer that
 // nobody can give.
 bool NobodySeesBoxes() {
@@ -663,7 +658,7 @@ void ProcessPendingMessages() {
 }
 
 int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageBoxIcon Icon) {
-    if (int Answer = 0; AnswerMessageBoxByHook(Title, Text, Icon, &Answer)) return Answer;
+    if (int Answer = 0; AnswerMessageBoxWithoutShowing(Title, Text, Icon, &Answer)) return Answer;
     if (Application == nullptr || NobodySeesBoxes()) {
         ReportOnStandardError(Title, Text);
         return MBID_ERROR;

@@ -242,7 +242,7 @@ void ProcessPendingMessages() {
 }
 
 int ShowMessageBox(WindowId, const char* Title, const char* Text, MessageBoxIcon Icon) {
-    if (int Answer = 0; AnswerMessageBoxByHook(Title, Text, Icon, &Answer)) return Answer;
+    if (int Answer = 0; AnswerMessageBoxWithoutShowing(Title, Text, Icon, &Answer)) return Answer;
     std::fprintf(stderr, "%s: %s\n", Title, Text);
     return MBID_ERROR;
 }

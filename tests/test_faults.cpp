@@ -1,0 +1,374 @@
+// The real program against faults of its surroundings: a directory it may
+// not write, a full disk, a file-size limit, missing and corrupt wave files,
+// no audio device, and being killed while it saves. In each it says clearly
+// what went wrong and why, loses no file, and still ends on SIGTERM with the
+// exit status the failures call for.
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t NOBODY = 65534;
+
+std::string ReadFile(const fs::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& Path, const std::string& Text) { std::ofstream(Path, std::ios::binary) << Text; }
+
+std::set<std::string> NamesIn(const fs::path& Directory) {
+    std::set<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(Directory)) Names.insert(Entry.path().filename().string());
+    return Names;
+}
+
+int TemporaryFilesIn(const fs::path& Directory) {
+    int Count = 0;
+    for (const std::string& Name : NamesIn(Directory)) Count += Name.size() > 4 && Name.ends_with(".tmp");
+    return Count;
+}
+
+// How the program is started and ended.
+struct Launch {
+    const char* Program = TYRVANE_BINARY;
+    std::string AudioDriver = "dummy";
+    rlim_t FileSizeLimit = RLIM_INFINITY;
+    bool Unprivileged = false;           // as nobody when the tests run as root
+    int MillisecondsBeforeSignal = 2000;
+    int Signal = SIGTERM;
+    std::string Display;                 // an X display to show the game on, else offscreen
+};
+
+struct Outcome {
+    bool Ended = false;     // within ten seconds of the signal
+    int Status = -1;        // the wait status
+    std::string Errors;     // what it wrote to standard error
+};
+
+// A directory for one run: Root/game is where the program runs, Root/home
+// its home for Qt's own files. Root and home are open to nobody.
+class RunDirectory {
+public:
+    RunDirectory() {
+        char Template[] = "/tmp/tyrvane-faults-XXXXXX";
+        if (mkdtemp(Template) != nullptr) Root = Template;
+        fs::create_directories(Root / "game");
+        fs::create_directories(Root / "home");
+        fs::permissions(Root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(Root / "home", fs::perms::all);
+    }
+    ~RunDirectory() {
+        std::error_code Ignored;
+        fs::permissions(Game(), fs::perms::owner_all, fs::perm_options::add, Ignored);
+        fs::remove_all(Root, Ignored);
+    }
+    RunDirectory(const RunDirectory&) = delete;
+    RunDirectory& operator=(const RunDirectory&) = delete;
+    fs::path Game() const { return Root / "game"; }
+
+    fs::path Root;
+};
+
+const fs::path RUN = fs::path(TYRVANE_BIN_DIR) / "run";
+const std::string OLD_INI = "configuration file=tyrvane.cfg\nenable log file=0\nmaximize=0\n";
+
+// The game's files, with a scenario that differs from the defaults, so that
+// a lost or mixed file shows.
+void PutGameFiles(const fs::path& Game) {
+    for (const auto& Entry : fs::directory_iterator(RUN))
+        if (Entry.path().extension() == ".wav") fs::copy_file(Entry.path(), Game / Entry.path().filename());
+    fs::copy_file(RUN / "demo.cfg", Game / "tyrvane.cfg");
+    WriteFile(Game / "tyrvane.ini", OLD_INI);
+}
+
+// Starts the program in Dir, sends the signal after the delay and waits.
+Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
+    std::vector<std::string> Environment;
+    for (char** E = environ; *E != nullptr; ++E) {
+        const std::string Entry = *E;
+        for (const char* Name : {"QT_QPA_PLATFORM=", "DISPLAY=", "SDL_AUDIODRIVER=", "HOME=", "XDG_CONFIG_HOME=",
+                                 "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=", "XDG_DATA_HOME="})
+            if (Entry.rfind(Name, 0) == 0) goto Skip;
+        Environment.push_back(Entry);
+    Skip:;
+    }
+    const std::string Home = (Dir.Root / "home").string();
+    Environment.insert(Environment.end(), {How.Display.empty() ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb",
+                                           "DISPLAY=" + How.Display, "SDL_AUDIODRIVER=" + How.AudioDriver,
+                                           "HOME=" + Home, "XDG_CONFIG_HOME=" + Home, "XDG_CACHE_HOME=" + Home,
+                                           "XDG_RUNTIME_DIR=" + Home, "XDG_DATA_HOME=" + Home});
+    std::vector<char*> Envp;
+    for (std::string& E : Environment) Envp.push_back(E.data());
+    Envp.push_back(nullptr);
+    const std::string Game = Dir.Game().string(), Errors = (Dir.Root / "stderr.txt").string();
+    const bool DropPrivileges = How.Unprivileged && geteuid() == 0;
+
+    const pid_t Child = fork();
+    if (Child < 0) return {};
+    if (Child == 0) {
+        // Only calls that are safe between fork and exec.
+        const int Fd = open(Errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (Fd < 0 || dup2(Fd, 2) < 0) _exit(96);
+        if (DropPrivileges && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(97);
+        if (How.FileSizeLimit != RLIM_INFINITY) {
+            const rlimit Limit{How.FileSizeLimit, How.FileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &Limit) != 0) _exit(98);
+        }
+        if (chdir(Game.c_str()) != 0) _exit(99);
+        char* const Argv[] = {const_cast<char*>("tyrvane"), nullptr};
+        execve(How.Program, Argv, Envp.data());
+        _exit(95);
+    }
+    Outcome Result;
+    std::this_thread::sleep_for(std::chrono::milliseconds(How.MillisecondsBeforeSignal));
+    kill(Child, How.Signal);
+    for (int I = 0; I < 1000; ++I) {
+        if (waitpid(Child, &Result.Status, WNOHANG) == Child) {
+            Result.Ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!Result.Ended) {
+        kill(Child, SIGKILL);
+        waitpid(Child, &Result.Status, 0);
+    }
+    Result.Errors = ReadFile(Errors);
+    return Result;
+}
+
+// A small file system of its own for the game directory, with no room left
+// in it: a tmpfs where the tests may mount one. False where they may not.
+bool MountFullDisk(const fs::path& Game) {
+    if (geteuid() != 0 || mount("tyrvane-full", Game.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) return false;
+    PutGameFiles(Game);
+    // Fill what is left; the last write fails once the disk is full.
+    std::ofstream Filler(Game / "filler", std::ios::binary);
+    const std::string Block(4096, 'x');
+    for (int I = 0; I < 1000 && Filler.write(Block.data(), static_cast<std::streamsize>(Block.size())); ++I) {
+    }
+    return true;
+}
+
+struct FaultCase {
+    const char* Name;
+    std::function<bool(const RunDirectory&, Launch&)> Prepare;   // false: cannot be set up here
+    std::vector<std::string> Reports;   // each on standard error
+    int ExitCode;
+    bool Mounts = false;                // the game directory is a file system of its own
+};
+
+TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
+    const std::string DemoScenario = ReadFile(RUN / "demo.cfg");
+    const FaultCase Cases[] = {
+        {"a directory the game may not write",
+         [](const RunDirectory& Dir, Launch& How) {
+             fs::permissions(Dir.Game(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             How.Unprivileged = true;
+             return true;
+         },
+         // At start-up (the scenario and the settings) and on SIGTERM (the settings).
+         {"Error: Unable to open file 'tyrvane.cfg': Permission denied",
+          "Error: Unable to open file 'tyrvane.ini': Permission denied"},
+         1},
+        {"a full disk",
+         [](const RunDirectory& Dir, Launch&) { return MountFullDisk(Dir.Game()); },
+         {"Error: Unable to write file 'tyrvane.cfg': No space left on device",
+          "Error: Unable to write file 'tyrvane.ini': No space left on device"},
+         1, true},
+        {"a file-size limit below the scenario's size",
+         [](const RunDirectory&, Launch& How) {
+             How.FileSizeLimit = 512;
+             return true;
+         },
+         {"Error: Unable to write file 'tyrvane.cfg': File too large"}, 0},
+        {"a missing wave file",
+         [](const RunDirectory& Dir, Launch&) { return fs::remove(Dir.Game() / "shot.wav"); },
+         {"Error: Cannot open WAVE file 'shot.wav': No such file or directory"}, 0},
+        {"a corrupt wave file",
+         [](const RunDirectory& Dir, Launch&) {
+             WriteFile(Dir.Game() / "explosin.wav", "RIFF\x10\0\0\0WAVEjunk");
+             return true;
+         },
+         {"Error: Cannot get waveform header of 'explosin.wav'"}, 0},
+        {"no audio device",
+         [](const RunDirectory&, Launch& How) {
+             How.AudioDriver = "nosuchdriver";
+             return true;
+         },
+         {"Error: The audio system cannot be started"}, 0},
+    };
+    for (const FaultCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        RunDirectory Dir;
+        Launch How;
+        PutGameFiles(Dir.Game());
+        if (!Case.Prepare(Dir, How)) {
+            std::printf("[ SKIPPED ] %s: cannot be set up here\n", Case.Name);
+            continue;
+        }
+        const std::set<std::string> Before = NamesIn(Dir.Game());
+        const std::vector<std::string> WaveNames = {"bounce.wav", "explosin.wav", "shielddn.wav",
+                                                    "shieldup.wav", "shot.wav", "thrust.wav"};
+        std::vector<std::string> Waves;
+        for (const std::string& W : WaveNames) Waves.push_back(ReadFile(Dir.Game() / W));
+        const Outcome Result = RunProgram(Dir, How);
+        ASSERT_TRUE(Result.Ended) << "did not end within ten seconds of SIGTERM:\n" << Result.Errors;
+        ASSERT_TRUE(WIFEXITED(Result.Status)) << "ended by signal " << WTERMSIG(Result.Status) << ":\n"
+                                              << Result.Errors;
+        EXPECT_EQ(WEXITSTATUS(Result.Status), Case.ExitCode) << Result.Errors;
+        for (const std::string& Report : Case.Reports)
+            EXPECT_NE(Result.Errors.find(Report), std::string::npos) << "no report " << Report << " in:\n"
+                                                                   << Result.Errors;
+        // Nothing lost: the same files, the sounds untouched, no temporary
+        // file left, the scenario and the settings as they were (or written
+        // again with the same values).
+        EXPECT_EQ(NamesIn(Dir.Game()), Before);
+        for (std::size_t I = 0; I < WaveNames.size(); ++I)
+            EXPECT_EQ(ReadFile(Dir.Game() / WaveNames[I]), Waves[I]) << WaveNames[I];
+        EXPECT_EQ(ReadFile(Dir.Game() / "tyrvane.cfg"), DemoScenario);
+        EXPECT_EQ(ReadFile(Dir.Game() / "tyrvane.ini"), OLD_INI);
+        if (Case.Mounts) umount2(Dir.Game().c_str(), MNT_DETACH);
+    }
+}
+
+
+// The start-up rewrites the scenario and the settings in their written form;
+// killed at any moment of it, each file is the old one or the new one,
+// whole, never a mix. What a killed save leaves behind, its temporary file,
+// the next save removes.
+TEST(Faults, KilledWhileSavingEachFileIsTheOldOrTheNewOneWhole) {
+    std::string OldScenario = ReadFile(RUN / "demo.cfg");
+    for (char& C : OldScenario) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));   // keys fold
+    const std::string NewScenario = ReadFile(RUN / "demo.cfg");
+    const std::string OldSettings = "Configuration File=tyrvane.cfg\r\nenable log file=0\r\nmaximize=0\r\n";
+    ASSERT_NE(OldScenario, NewScenario);
+    RunDirectory Dir;
+    PutGameFiles(Dir.Game());
+    std::mt19937 Random(20240601);
+    int Old = 0, New = 0, LeftTemporary = 0;
+    for (int Round = 0; Round < 40; ++Round) {
+        SCOPED_TRACE("round " + std::to_string(Round));
+        WriteFile(Dir.Game() / "tyrvane.cfg", OldScenario);
+        WriteFile(Dir.Game() / "tyrvane.ini", OldSettings);
+        Launch How;
+        How.Program = TYRVANE_HEADLESS_BINARY;
+        How.Signal = SIGKILL;
+        How.MillisecondsBeforeSignal = std::uniform_int_distribution<int>(0, 15)(Random);
+        const Outcome Result = RunProgram(Dir, How);
+        ASSERT_TRUE(Result.Ended);
+        const std::string Scenario = ReadFile(Dir.Game() / "tyrvane.cfg");
+        const std::string Settings = ReadFile(Dir.Game() / "tyrvane.ini");
+        ASSERT_TRUE(Scenario == OldScenario || Scenario == NewScenario) << "a mixed scenario:\n" << Scenario;
+        ASSERT_TRUE(Settings == OldSettings || Settings == OLD_INI) << "mixed settings:\n" << Settings;
+        (Scenario == NewScenario ? New : Old) += 1;
+        LeftTemporary += TemporaryFilesIn(Dir.Game()) > 0;
+    }
+    std::printf("killed 40 times: %d old scenario files, %d new, %d rounds left a temporary file\n", Old, New,
+                LeftTemporary);
+    // A temporary file of a save that surely was interrupted, then a start
+    // that saves and ends normally.
+    const pid_t Gone = fork();
+    if (Gone == 0) _exit(0);
+    waitpid(Gone, nullptr, 0);
+    WriteFile(Dir.Game() / ("tyrvane.cfg." + std::to_string(Gone) + "-0.tmp"), OldScenario.substr(0, 100));
+    const Outcome Result = RunProgram(Dir, Launch{});
+    ASSERT_TRUE(Result.Ended && WIFEXITED(Result.Status)) << Result.Errors;
+    EXPECT_EQ(WEXITSTATUS(Result.Status), 0) << Result.Errors;
+    EXPECT_EQ(TemporaryFilesIn(Dir.Game()), 0) << "stale temporary files stayed";
+    EXPECT_EQ(ReadFile(Dir.Game() / "tyrvane.cfg"), NewScenario);
+    EXPECT_EQ(ReadFile(Dir.Game() / "tyrvane.ini"), OLD_INI);
+}
+
+
+// Xvfb on a display number of its choosing, for as long as the object lives.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int Pipe[2];
+        if (pipe(Pipe) != 0) return;
+        Server = fork();
+        if (Server == 0) {
+            close(Pipe[0]);
+            const int Null = open("/dev/null", O_WRONLY);
+            dup2(Null, 1);
+            dup2(Null, 2);
+            const std::string Fd = std::to_string(Pipe[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", Fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(Pipe[1]);
+        char Number[16] = {};
+        const ssize_t Got = Server > 0 ? read(Pipe[0], Number, sizeof Number - 1) : -1;
+        close(Pipe[0]);
+        if (Got > 0) Name = ":" + std::string(Number, static_cast<std::size_t>(Got - (Number[Got - 1] == '\n')));
+    }
+    ~VirtualDisplay() {
+        if (Server <= 0) return;
+        kill(Server, SIGTERM);
+        waitpid(Server, nullptr, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    std::string Name;   // empty when no server could be started
+
+private:
+    pid_t Server = -1;
+};
+
+// Where a person could be asked, the program that is told to end still asks
+// nobody: the settings it cannot write are reported on standard error and
+// it ends at once with exit status 1, where a box would wait for ever.
+TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
+    VirtualDisplay Display;
+    if (Display.Name.empty()) GTEST_SKIP() << "no Xvfb";
+    RunDirectory Dir;
+    PutGameFiles(Dir.Game());
+    fs::permissions(Dir.Game(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    Launch How;
+    How.Display = Display.Name;
+    How.Unprivileged = true;
+    How.MillisecondsBeforeSignal = 3000;   // the window is up and the game runs
+    const Outcome Result = RunProgram(Dir, How);
+    ASSERT_TRUE(Result.Ended) << "still running ten seconds after SIGTERM: a box waits?\n" << Result.Errors;
+    ASSERT_TRUE(WIFEXITED(Result.Status)) << Result.Errors;
+    EXPECT_EQ(WEXITSTATUS(Result.Status), 1) << Result.Errors;
+    const std::string Report = "Error: Unable to open file 'tyrvane.ini': Permission denied";
+    const std::size_t First = Result.Errors.find(Report);
+    ASSERT_NE(First, std::string::npos) << Result.Errors;
+    EXPECT_NE(Result.Errors.find(Report, First + 1), std::string::npos) << "no report at the end:\n" << Result.Errors;
+    EXPECT_EQ(ReadFile(Dir.Game() / "tyrvane.ini"), OLD_INI);
+}
+
+}  // namespace
