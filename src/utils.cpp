@@ -45,9 +45,13 @@ int ReadLine(char* Buffer, int Size, std::FILE* File) {
         else TooLong = true;
     }
     if (!Any) return 0;
-    if (!TooLong && Length > 0 && Buffer[Length - 1] == '\r') --Length;
     Buffer[Length] = '\0';
-    return TooLong ? -1 : 1;
+    if (TooLong) return -1;
+    // No carriage return ends a value: a file that went through two
+    // conversions ends its lines with "\r\r\n", and a value written back
+    // with one would lose one at every read.
+    for (std::size_t End = std::strlen(Buffer); End > 0 && Buffer[End - 1] == '\r'; --End) Buffer[End - 1] = '\0';
+    return 1;
 }
 
 char* Fixup(char* S) {

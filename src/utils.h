@@ -14,7 +14,8 @@ char* CopyString(const char* S);
 // the end of the file or on a read error. A longer line comes back in pieces.
 char* Fgets(char* Buffer, int Max, std::FILE* InFile);
 
-// Reads one whole line into Buffer, without its line end ("\n" or "\r\n").
+// Reads one whole line into Buffer, without its line end ("\n" or "\r\n")
+// and without carriage returns at the end of what it holds.
 // Returns 1 for a line, 0 at the end of the file or on a read error, and -1
 // for a line longer than Size - 1 characters: its rest is skipped, so the
 // next call reads the next line, and Buffer holds its beginning.

@@ -53,6 +53,8 @@ TEST(ReadLine, ReadsWholeLinesAndSkipsTheRestOfOneTooLong) {
         {"1234567\nnext\n", 8, {{1, "1234567"}, {1, "next"}}},
         {"12345678\nnext\n", 8, {{-1, "1234567"}, {1, "next"}}},   // its rest is no line
         {std::string("a\0b\nc\n", 6), 8, {{1, "a"}, {1, "c"}}},   // a zero byte hides no line end
+        {"a=1\r\r\nb\r", 8, {{1, "a=1"}, {1, "b"}}},                // no value ends in "\r"
+        {std::string("a\r\0b\n", 5), 8, {{1, "a"}}},
         {"", 8, {}},
     };
     for (const auto& Case : Cases) {
