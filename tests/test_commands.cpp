@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "options.h"
+#include "platform/dialogs.h"
 #include "pmutils.h"
 #include "resources/resource_ids.h"
 #include "test_file_dialog_answers.h"
@@ -277,7 +278,7 @@ TEST_F(CommandTest, DefaultsMidGameApplyAtOnceExceptTheShipsStartValues) {
 
 // ---------------------------------------------------------------------------
 // Commands against a running game thread: those that read or write
-// parameters or files run while the game stands still, Save and New Game
+// parameters or files or open a dialog run while the game stands still, Save
 // while it goes on.
 
 std::atomic<int> MovedDuringStep{-1};
@@ -305,6 +306,7 @@ protected:
             WaitWhileAsking();
             return std::string();   // cancelled
         });
+        SetDialogHook([](WindowId, int) { WaitWhileAsking(); });   // then ends unanswered
         DoNextCycle = EventSemCreate();
         GameThreadId = StartThread(GameThread, 0, 1024 * 1024);
         Ticker = std::thread([this] {
@@ -321,6 +323,7 @@ protected:
         GameThreadId = 0;
         DoNextCycle = 0;
         SetFileDialogHook(nullptr);
+        SetDialogHook(nullptr);
         CommandTest::TearDown();
     }
     // Waits until the game has run a few cycles; false if it does not.
@@ -336,7 +339,7 @@ protected:
     std::atomic<bool> StopTicking{false};
 };
 
-TEST_F(CommandsWhileTheGameRuns, FileCommandsHoldTheGameWhileTheyAskAndSaveLetsItGoOn) {
+TEST_F(CommandsWhileTheGameRuns, CommandsHoldTheGameWhileTheyAskAndSaveLetsItGoOn) {
     const struct {
         int Id;
         const char* Setting;   // what makes the command ask something
@@ -347,6 +350,8 @@ TEST_F(CommandsWhileTheGameRuns, FileCommandsHoldTheGameWhileTheyAskAndSaveLetsI
         {IDM_SAVE_AS, "the file dialog", true},
         {IDM_EXIT, "the save question", true},
         {IDM_REVERT, "a missing scenario file", true},
+        {IDM_ASTEROID_OPTIONS, "the Asteroids dialog", true},
+        {IDM_SOUND_OPTIONS, "the Sound dialog", true},
         {IDM_SAVE, "an unwritable scenario file", false},
     };
     ASSERT_TRUE(GameRuns());

@@ -225,7 +225,7 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
              How.AudioDriver = "nosuchdriver";
              return true;
          },
-         {"Error: The audio system cannot be started"}, 0},
+         {"The audio system cannot be started (Audio target 'nosuchdriver' not available)"}, 0},
     };
     for (const FaultCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
