@@ -294,6 +294,12 @@ void UpdateWindowTitle() {
 // The game thread stands at its safe point while paused, the picture as the
 // last cycle left it; the banner lies over it, not in it. Held keys go up,
 // since their release may come while another window has the focus.
+// Set as a pause ends: the ticks that came while the game stood still are
+// no overrun, also those the game thread counted before it stopped at its
+// safe point (it waits for a tick there and counts the posts before it
+// halts). Written by the main thread, taken by the game thread.
+static std::atomic<int> PauseEnded{0};
+
 void SetPaused(int Pause) {
     if ((Pause != 0) == (Paused != 0)) return;
     Paused = Pause != 0 ? 1 : 0;
@@ -305,6 +311,7 @@ void SetPaused(int Pause) {
         SetClientBanner(nullptr);
         // The ticks that came during the pause are no overrun.
         EventSemReset(DoNextCycle);
+        PauseEnded.store(1, std::memory_order_release);
         ResumeThread(GameThreadId);
     }
     CheckMenuItem(IDM_PAUSE, Paused);
@@ -799,6 +806,7 @@ void GameThread(std::uint32_t) {
             EventSemWait(DoNextCycle);
             TimerOverflow = EventSemReset(DoNextCycle) > 1 ? 1 : 0;
             if (ThreadLeaveSafePoint() == 0) return;
+            if (PauseEnded.exchange(0, std::memory_order_acquire) != 0) TimerOverflow = 0;
             Cycle = SaturatingAdd(Cycle, 1);
         }
     }
