@@ -6,7 +6,7 @@
 // refuses must get a report and leave no panels. Links checked or not, the
 // same text must give the same panels when both take it. A libFuzzer target
 // (clang -fsanitize=fuzzer) on the game and the null platform;
-// fuzz/corpus/helplibrary holds its seeds.
+// its seeds are fuzz/seeds/help_library and the built help library.
 #include <cstdint>
 #include <cstdlib>
 #include <set>

@@ -5,7 +5,7 @@
 // characters, a key code must read back as it is shown, lines must fit
 // their width and keep no control characters, and a stored date is the old
 // one, blank, or valid. A libFuzzer target (clang -fsanitize=fuzzer) on the
-// game and the null platform; fuzz/corpus/dialog_fields holds its seeds.
+// game and the null platform; fuzz/seeds/dialog_fields holds its seeds.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
