@@ -130,6 +130,12 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
     Envp.push_back(nullptr);
     const std::string Game = Dir.Game().string(), Errors = (Dir.Root / "stderr.txt").string();
     const bool DropPrivileges = How.Unprivileged && geteuid() == 0;
+    // Nobody may not reach the build directory: run a copy from the run's own.
+    std::string Program = How.Program;
+    if (DropPrivileges) {
+        Program = (Dir.Root / "tyrvane").string();
+        fs::copy_file(How.Program, Program, fs::copy_options::overwrite_existing);
+    }
 
     const pid_t Child = fork();
     if (Child < 0) return {};
@@ -144,7 +150,7 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
         }
         if (chdir(Game.c_str()) != 0) _exit(99);
         char* const Argv[] = {const_cast<char*>("tyrvane"), nullptr};
-        execve(How.Program, Argv, Envp.data());
+        execve(Program.c_str(), Argv, Envp.data());
         _exit(95);
     }
     Outcome Result;
