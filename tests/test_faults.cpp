@@ -125,17 +125,31 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
                                            "DISPLAY=" + How.Display, "SDL_AUDIODRIVER=" + How.AudioDriver,
                                            "HOME=" + Home, "XDG_CONFIG_HOME=" + Home, "XDG_CACHE_HOME=" + Home,
                                            "XDG_RUNTIME_DIR=" + Home, "XDG_DATA_HOME=" + Home});
-    std::vector<char*> Envp;
-    for (std::string& E : Environment) Envp.push_back(E.data());
-    Envp.push_back(nullptr);
     const std::string Game = Dir.Game().string(), Errors = (Dir.Root / "stderr.txt").string();
     const bool DropPrivileges = How.Unprivileged && geteuid() == 0;
-    // Nobody may not reach the build directory: run a copy from the run's own.
+    // Nobody may not reach the build directory: run a copy of the program
+    // from the run's own, with copies of the sanitizers' suppression files.
     std::string Program = How.Program;
     if (DropPrivileges) {
         Program = (Dir.Root / "tyrvane").string();
         fs::copy_file(How.Program, Program, fs::copy_options::overwrite_existing);
+        for (std::string& Entry : Environment) {
+            const std::size_t Equals = Entry.find('=');
+            if (Equals == std::string::npos || !Entry.substr(0, Equals).ends_with("SAN_OPTIONS")) continue;
+            const std::size_t At = Entry.find("suppressions=", Equals);
+            if (At == std::string::npos) continue;
+            const std::size_t Start = At + 13, End = Entry.find_first_of(" :", Start);
+            const fs::path File = Entry.substr(Start, End == std::string::npos ? End : End - Start);
+            const fs::path Copy = Dir.Root / File.filename();
+            std::error_code Ignored;
+            fs::copy_file(File, Copy, fs::copy_options::overwrite_existing, Ignored);
+            Entry.replace(Start, File.string().size(), Copy.string());
+        }
     }
+
+    std::vector<char*> Envp;
+    for (std::string& E : Environment) Envp.push_back(E.data());
+    Envp.push_back(nullptr);
 
     const pid_t Child = fork();
     if (Child < 0) return {};
