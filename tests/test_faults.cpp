@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -330,39 +333,93 @@ TEST(Faults, KilledWhileSavingEachFileIsTheOldOrTheNewOneWhole) {
 }
 
 
-// Xvfb on a display number of its choosing, for as long as the object lives.
+// Xvfb for as long as the object lives, on a display number no other server
+// uses: neither its lock file nor its abstract socket may be taken (a server
+// in another file-system namespace shows only by the socket). What Xvfb
+// writes goes to Log, for the failure messages.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    explicit VirtualDisplay(const fs::path& LogFile) : Log(LogFile) {
+        std::mt19937 Random(std::random_device{}());
+        for (int Try = 0; Try < 20 && Name.empty(); ++Try) {
+            const int Number = std::uniform_int_distribution<int>(200, 999)(Random);
+            if (!Taken(Number)) Start(Number);
+        }
+    }
+    ~VirtualDisplay() { Stop(); }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Whether a client of the user the game runs as is let in, tried for up
+    // to three seconds with xdpyinfo; true where xdpyinfo is missing.
+    bool LetsIn(bool Unprivileged) const {
+        for (int I = 0; I < 30; ++I) {
+            const pid_t Probe = fork();
+            if (Probe == 0) {
+                const int Null = open("/dev/null", O_WRONLY);
+                dup2(Null, 1);
+                dup2(Null, 2);
+                if (Unprivileged && geteuid() == 0 &&
+                    (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+                    _exit(97);
+                execlp("xdpyinfo", "xdpyinfo", "-display", Name.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            int Status = 0;
+            waitpid(Probe, &Status, 0);
+            if (WIFEXITED(Status) && (WEXITSTATUS(Status) == 0 || WEXITSTATUS(Status) == 127)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    std::string Messages() const { return "Xvfb " + Name + " wrote:\n" + ReadFile(Log); }
+
+    std::string Name;   // empty when no server could be started
+
+private:
+    static bool Taken(int Number) {
+        if (fs::exists("/tmp/.X" + std::to_string(Number) + "-lock")) return true;
+        const int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (Socket < 0) return true;
+        sockaddr_un Address{};
+        Address.sun_family = AF_UNIX;
+        const std::string Path = "/tmp/.X11-unix/X" + std::to_string(Number);
+        std::copy(Path.begin(), Path.end(), Address.sun_path + 1);   // sun_path[0] = 0: abstract
+        const auto Length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + Path.size());
+        const bool Answered = connect(Socket, reinterpret_cast<const sockaddr*>(&Address), Length) == 0;
+        close(Socket);
+        return Answered;
+    }
+    void Start(int Number) {
         int Pipe[2];
         if (pipe(Pipe) != 0) return;
         Server = fork();
         if (Server == 0) {
             close(Pipe[0]);
             const int Null = open("/dev/null", O_WRONLY);
+            const int Out = open(Log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             dup2(Null, 1);
-            dup2(Null, 2);
-            const std::string Fd = std::to_string(Pipe[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", Fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            dup2(Out >= 0 ? Out : Null, 2);
+            const std::string Display = ":" + std::to_string(Number), Fd = std::to_string(Pipe[1]);
+            execlp("Xvfb", "Xvfb", Display.c_str(), "-displayfd", Fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(Pipe[1]);
-        char Number[16] = {};
-        const ssize_t Got = Server > 0 ? read(Pipe[0], Number, sizeof Number - 1) : -1;
+        char Written[16] = {};
+        const ssize_t Got = Server > 0 ? read(Pipe[0], Written, sizeof Written - 1) : -1;
         close(Pipe[0]);
-        if (Got > 0) Name = ":" + std::string(Number, static_cast<std::size_t>(Got - (Number[Got - 1] == '\n')));
+        if (Got > 0) Name = ":" + std::to_string(Number);
+        else Stop();
     }
-    ~VirtualDisplay() {
+    void Stop() {
         if (Server <= 0) return;
         kill(Server, SIGTERM);
         waitpid(Server, nullptr, 0);
+        Server = -1;
     }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    std::string Name;   // empty when no server could be started
 
-private:
+    fs::path Log;
     pid_t Server = -1;
 };
 
@@ -370,9 +427,10 @@ private:
 // nobody: the settings it cannot write are reported on standard error and
 // it ends at once with exit status 1, where a box would wait for ever.
 TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
-    VirtualDisplay Display;
-    if (Display.Name.empty()) GTEST_SKIP() << "no Xvfb";
     RunDirectory Dir;
+    VirtualDisplay Display(Dir.Root / "xvfb.log");
+    if (Display.Name.empty()) GTEST_SKIP() << "no Xvfb\n" << ReadFile(Dir.Root / "xvfb.log");
+    if (!Display.LetsIn(true)) GTEST_SKIP() << "the display lets no unprivileged client in\n" << Display.Messages();
     PutGameFiles(Dir.Game());
     fs::permissions(Dir.Game(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -382,7 +440,7 @@ TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     How.MillisecondsBeforeSignal = 3000;   // the window is up and the game runs
     const Outcome Result = RunProgram(Dir, How);
     ASSERT_TRUE(Result.Ended) << "still running ten seconds after SIGTERM: a box waits?\n" << Result.Errors;
-    ASSERT_TRUE(WIFEXITED(Result.Status)) << Result.Errors;
+    ASSERT_TRUE(WIFEXITED(Result.Status)) << Result.Errors << Display.Messages();
     EXPECT_EQ(WEXITSTATUS(Result.Status), 1) << Result.Errors;
     const std::string Report = "Error: Unable to open file 'tyrvane.ini': Permission denied";
     const std::size_t First = Result.Errors.find(Report);
