@@ -35,6 +35,11 @@ CanvasFrame CanvasFrameToShow(CanvasId Canvas);
 // listener hears again if a newer frame is already finished.
 bool CanvasPresentFrame(CanvasId Canvas, QPainter& Painter, const QRegion& Region, std::uint64_t Number);
 
+// The same into an image of the window's backing store, of one pixel per
+// picture pixel and 0xffRRGGBB pixels, with the picture's top left at
+// Offset: a plain copy of the rows, without a painter.
+bool CanvasCopyFrame(CanvasId Canvas, QImage& Target, QPoint Offset, const QRegion& Region, std::uint64_t Number);
+
 // Paints Region of the current picture, finished or not (paint requests).
 void CanvasPresentPicture(CanvasId Canvas, QPainter& Painter, const QRegion& Region);
 

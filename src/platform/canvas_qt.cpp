@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "canvas_internal.h"
@@ -100,20 +101,25 @@ CanvasFrame CanvasFrameToShow(CanvasId Id) {
     return Frame;
 }
 
-bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& Region, std::uint64_t Number) {
+namespace {
+
+// Shows Region of frame Number through Show if that frame is still the
+// picture; otherwise Region waits for the next frame, and the listener hears
+// again when a newer frame is already finished.
+template <typename ShowFunction>
+bool PresentFrameWith(CanvasId Id, const QRegion& Region, std::uint64_t Number, ShowFunction Show) {
     bool Shown = false;
     CanvasFrameListener Listener = nullptr;
     void* Context = nullptr;
     WithCanvas(Id, [&](CanvasState& C) {
         Presentation& P = Presentations[C.Id];
         if (C.Finished && C.FrameNumber == Number) {
-            Paint(C, P, Painter, Region);
+            Show(C, P);
             P.Unshown -= Region;
             ++P.Statistics.FramesShown;
             Shown = true;
             return;
         }
-        // Drawing has begun on a later frame: what was asked for waits.
         P.Unshown += Region;
         ++P.Statistics.FramesStale;
         if (!C.Finished) return;
@@ -122,6 +128,32 @@ bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& Region, s
     });
     if (Listener != nullptr) Listener(Context);
     return Shown;
+}
+
+// Region of the picture into Target at Offset, row by row; Target holds
+// 0xffRRGGBB pixels as the picture does.
+void Copy(const CanvasState& C, Presentation& P, QImage& Target, QPoint Offset, const QRegion& Region) {
+    const QRect Room = WholeOf(C).intersected(Target.rect().translated(-Offset));
+    for (const QRect& Part : Region.intersected(Room)) {
+        const auto Bytes = static_cast<std::size_t>(Part.width()) * sizeof(CanvasRgb);
+        for (int Y = Part.top(); Y <= Part.bottom(); ++Y)
+            std::memcpy(reinterpret_cast<CanvasRgb*>(Target.scanLine(Y + Offset.y())) + Part.left() + Offset.x(),
+                        C.Picture.Row(Y) + Part.left(), Bytes);
+        ++P.Statistics.Rectangles;
+        P.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;
+    }
+}
+
+}  // namespace
+
+bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& Region, std::uint64_t Number) {
+    return PresentFrameWith(Id, Region, Number,
+                            [&](const CanvasState& C, Presentation& P) { Paint(C, P, Painter, Region); });
+}
+
+bool CanvasCopyFrame(CanvasId Id, QImage& Target, QPoint Offset, const QRegion& Region, std::uint64_t Number) {
+    return PresentFrameWith(Id, Region, Number,
+                            [&](const CanvasState& C, Presentation& P) { Copy(C, P, Target, Offset, Region); });
 }
 
 void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& Region) {

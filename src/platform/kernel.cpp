@@ -164,8 +164,13 @@ std::uint32_t EventSemCreate() {
 void EventSemPost(std::uint32_t Sem) {
     EventSem* Record = Lookup(EventSems, Sem);
     if (Record == nullptr) return;
-    std::lock_guard<std::mutex> Guard(Record->Lock);
-    ++Record->PostCount;
+    {
+        std::lock_guard<std::mutex> Guard(Record->Lock);
+        ++Record->PostCount;
+    }
+    // Woken after the lock is free, a waiter need not wake only to wait for
+    // it again (the tick's post would otherwise cost the game thread two
+    // more sleeps a cycle). The record is never destroyed.
     Record->Posted.notify_all();
 }
 

@@ -13,6 +13,7 @@
 // holds (see canvas_internal.h).
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -28,6 +29,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -315,16 +317,42 @@ public:
         if (!isVisible() || window()->isMinimized()) return;
         const CanvasFrame Finished = CanvasFrameToShow(Canvas);
         if (Finished.Changed.isEmpty()) return;
-        Presenting = true;
-        PresentingNumber = Finished.Number;
-        repaint(Finished.Changed);
-        Presenting = false;
+        if (!CopyIntoBackingStore(Finished)) {
+            Presenting = true;
+            PresentingNumber = Finished.Number;
+            repaint(Finished.Changed);
+            Presenting = false;
+        }
         std::function<void()> Hook;
         {
             std::lock_guard<std::mutex> Guard(PresentedHookLock);
             Hook = PresentedHook;
         }
         if (Hook) Hook();
+    }
+
+    // A frame is written straight into the window's backing store and sent
+    // from there: the widget's own repaint would cost a paint event, a
+    // painter and Qt's bookkeeping of what to paint, for the same copy.
+    // Only where the store is a plain image of the same pixels; with a
+    // banner over the field, or the screen scaled, the repaint does it.
+    bool CopyIntoBackingStore(const CanvasFrame& Finished) {
+        QBackingStore* Store = backingStore();
+        QWindow* Native = window()->windowHandle();
+        if (Store == nullptr || Native == nullptr || !Banner.empty() || devicePixelRatio() != 1) return false;
+        const QPoint Offset = mapTo(window(), QPoint(0, 0));
+        const QRegion InWindow = Finished.Changed.intersected(rect()).translated(Offset);
+        if (InWindow.isEmpty()) return true;
+        Store->beginPaint(InWindow);
+        auto* Image = dynamic_cast<QImage*>(Store->paintDevice());
+        const bool Plain = Image != nullptr && Image->devicePixelRatio() == 1 &&
+                           (Image->format() == QImage::Format_RGB32 ||
+                            Image->format() == QImage::Format_ARGB32_Premultiplied);
+        const bool Shown = Plain && CanvasCopyFrame(Canvas, *Image, Offset, Finished.Changed.intersected(rect()),
+                                                    Finished.Number);
+        Store->endPaint();
+        if (Shown) Store->flush(InWindow, Native);
+        return Plain;
     }
 
     bool Painted = false;
@@ -511,6 +539,16 @@ void NoPrivateSessionBus() {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
+// On X, Qt sends the window's picture through shared memory and then waits
+// for the server to be done with it before the next paint may touch it: a
+// round trip to the server and two more thread wake-ups every frame, for
+// the few kilobytes a frame changes. Sent over the connection instead, as
+// where no shared memory is available, the frame costs less on both sides.
+// A user's own choice of the variable stands.
+void NoSharedMemoryImages() {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 bool OnMainThread() { return Application != nullptr && QThread::currentThread() == Application->thread(); }
 
 int ShowBoxNow(WindowId Owner, const QString& Title, const QString& Text, MessageBoxIcon Icon) {
@@ -536,6 +574,7 @@ int PlatformInitialize() {
     // bus for a desktop-wide menu would cost a bus connection at start-up.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     NoPrivateSessionBus();
+    NoSharedMemoryImages();
     Application = new GameApplication(ArgumentCount, Arguments);
     QApplication::setStyle(new StartUpStyle);
     // The name of the installed desktop entry, so that the desktop shell
