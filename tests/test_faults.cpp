@@ -439,6 +439,9 @@ TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     How.Unprivileged = true;
     How.MillisecondsBeforeSignal = 3000;   // the window is up and the game runs
     const Outcome Result = RunProgram(Dir, How);
+    // A display that went away under the test is not the program's fault.
+    if (Result.Errors.find("could not connect to display") != std::string::npos)
+        GTEST_SKIP() << "the display was gone when the game started\n" << Result.Errors << Display.Messages();
     ASSERT_TRUE(Result.Ended) << "still running ten seconds after SIGTERM: a box waits?\n" << Result.Errors;
     ASSERT_TRUE(WIFEXITED(Result.Status)) << Result.Errors << Display.Messages();
     EXPECT_EQ(WEXITSTATUS(Result.Status), 1) << Result.Errors;
