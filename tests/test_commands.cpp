@@ -11,18 +11,13 @@
 #include "platform/dialogs.h"
 #include "pmutils.h"
 #include "resources/resource_ids.h"
+#include "test_cfg_support.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"
 #include "tyrvane.h"
 
 namespace {
 
-std::string ReadFile(const char* Name) {
-    std::ifstream In(Name);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
 
 
 class CommandTest : public GameTest {
@@ -54,7 +49,7 @@ TEST_F(CommandTest, ExitWithChangesSavesOnOkOnlyAndAlwaysWritesTheSettings) {
         Command(IDM_EXIT);
         ASSERT_EQ(RecordedBoxes.size(), 1u);
         EXPECT_EQ(std::filesystem::exists("defender.cfg"), Answer == MBID_OK);
-        EXPECT_NE(ReadFile("tyrvane.ini").find("configuration file=defender.cfg\n"), std::string::npos);
+        EXPECT_NE(ReadText("tyrvane.ini").find("configuration file=defender.cfg\n"), std::string::npos);
     }
 }
 
@@ -138,7 +133,7 @@ TEST_F(CommandTest, OpenAsksToSaveThenReadsTheChosenFile) {
     FileDialogAnswers Dialog({Directory + "/rocks.cfg"});
     Command(IDM_OPEN);
     ASSERT_EQ(RecordedBoxes.size(), 1u);
-    EXPECT_EQ(ReadFile("defender.cfg"), "speed=2\n");
+    EXPECT_EQ(ReadText("defender.cfg"), "speed=2\n");
     ASSERT_EQ(Dialog.Questions.size(), 1u);
     EXPECT_EQ(Dialog.Questions[0].InitialName, "defender.cfg");
     EXPECT_EQ(Dialog.Questions[0].Open, 1);
@@ -180,7 +175,7 @@ TEST_F(CommandTest, OpenAndRevertNameTheLinesThatCouldNotBeRead) {
     Command(IDM_REVERT);
     ASSERT_EQ(RecordedBoxes.size(), 1u);
     EXPECT_EQ(RecordedBoxes[0].Text, Warning);
-    EXPECT_EQ(ReadFile("mine.cfg"), Edited);
+    EXPECT_EQ(ReadText("mine.cfg"), Edited);
 
     // A file that reads whole says nothing.
     RecordedBoxes.clear();
@@ -200,7 +195,7 @@ TEST_F(CommandTest, OpeningAFileThatCannotBeReadKeepsTheCurrentName) {
     EXPECT_STREQ(CfgFileName, "defender.cfg");
     EXPECT_EQ(Speed, 3.0f);
     Command(IDM_EXIT);   // so the settings go on naming the scenario that was read
-    EXPECT_NE(ReadFile("tyrvane.ini").find("configuration file=defender.cfg\n"), std::string::npos);
+    EXPECT_NE(ReadText("tyrvane.ini").find("configuration file=defender.cfg\n"), std::string::npos);
 }
 
 TEST_F(CommandTest, NewNamesAFileThatExitThenWrites) {
@@ -217,8 +212,8 @@ TEST_F(CommandTest, NewNamesAFileThatExitThenWrites) {
     Command(IDM_EXIT);
     ASSERT_EQ(RecordedBoxes.size(), 1u);
     EXPECT_EQ(RecordedBoxes[0].Text, "File 'fresh.cfg' was modified, do you want to save it?");
-    EXPECT_NE(ReadFile("fresh.cfg").find("speed=1.5\n"), std::string::npos);
-    EXPECT_NE(ReadFile("tyrvane.ini").find("configuration file=fresh.cfg\n"), std::string::npos);
+    EXPECT_NE(ReadText("fresh.cfg").find("speed=1.5\n"), std::string::npos);
+    EXPECT_NE(ReadText("tyrvane.ini").find("configuration file=fresh.cfg\n"), std::string::npos);
 }
 
 TEST_F(CommandTest, NewCancelledChangesNothing) {

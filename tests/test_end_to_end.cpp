@@ -12,16 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "test_cfg_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& Path) {
-    std::ifstream In(Path);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
 
 fs::path MakeRunDirectory(bool WithSounds) {
     char Template[] = "/tmp/tyrvane-e2e-XXXXXX";
@@ -70,7 +66,7 @@ TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
     ASSERT_TRUE(WIFEXITED(Status)) << "ended by a signal";
     EXPECT_EQ(WEXITSTATUS(Status), 0);
 
-    const std::string Log = ReadFile(Dir / "tyrvane.log");
+    const std::string Log = ReadText(Dir / "tyrvane.log");
     EXPECT_NE(Log.find("\nNew Game\n"), std::string::npos);
     const std::regex TickLine("time = (\\d+), cycle = (\\d+)\n");
     int Ticks = 0, LastCycle = 0;
@@ -81,10 +77,10 @@ TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
     EXPECT_GT(Ticks, 20);        // about 33 a second
     EXPECT_GT(LastCycle, 10);    // the game thread kept up
 
-    const std::string Cfg = ReadFile(Dir / "tyrvane.cfg");
+    const std::string Cfg = ReadText(Dir / "tyrvane.cfg");
     EXPECT_NE(Cfg.find("asteroid breakup distance=15\n"), std::string::npos);
     EXPECT_NE(Cfg.find("wrap screen=0\n"), std::string::npos);
-    EXPECT_EQ(ReadFile(Dir / "tyrvane.ini"), "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n");
+    EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n");
     fs::remove_all(Dir);
 }
 
@@ -98,7 +94,7 @@ TEST(EndToEnd, SigtermEndsItEvenWhileAnErrorBoxWaits) {
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
     EXPECT_TRUE(fs::exists(Dir / "tyrvane.ini"));
-    const std::string Errors = ReadFile(Dir / "stderr");
+    const std::string Errors = ReadText(Dir / "stderr");
     EXPECT_NE(Errors.find("Error: Cannot open WAVE file 'bounce.wav': No such file or directory\n"), std::string::npos)
         << Errors;
     fs::remove_all(Dir);
@@ -114,21 +110,21 @@ TEST(EndToEnd, StartUpProblemsAreReportedOnStandardError) {
     fs::create_directory(Dir / "tyrvane.log");   // the log cannot be opened
     const int Status = RunAndTerminate(Dir, 3);
     ASSERT_NE(Status, -1) << "did not end after SIGTERM";
-    const std::string Errors = ReadFile(Dir / "stderr");
+    const std::string Errors = ReadText(Dir / "stderr");
     EXPECT_NE(Errors.find("Error: Unable to open file 'tyrvane.log': Is a directory\n"), std::string::npos) << Errors;
     EXPECT_NE(Errors.find("Warning: File 'Mine.cfg' has lines that could not be read; the old file is kept as "
                           "'Mine.cfg.bak':\nline 1: gravity=lots\n"),
               std::string::npos)
         << Errors;
-    EXPECT_EQ(ReadFile(Dir / "Mine.cfg.bak"), "gravity=lots\nspeed=2\n");
-    EXPECT_NE(ReadFile(Dir / "Mine.cfg").find("speed=2\n"), std::string::npos);
+    EXPECT_EQ(ReadText(Dir / "Mine.cfg.bak"), "gravity=lots\nspeed=2\n");
+    EXPECT_NE(ReadText(Dir / "Mine.cfg").find("speed=2\n"), std::string::npos);
 
     // A scenario path that is a directory: reported, and left alone.
     fs::remove_all(Dir / "tyrvane.log");
     fs::remove(Dir / "Mine.cfg");
     fs::create_directory(Dir / "Mine.cfg");
     ASSERT_NE(RunAndTerminate(Dir, 3), -1);
-    const std::string Again = ReadFile(Dir / "stderr");
+    const std::string Again = ReadText(Dir / "stderr");
     EXPECT_NE(Again.find("Error: Unable to read file 'Mine.cfg': Is a directory\n"), std::string::npos) << Again;
     EXPECT_EQ(Again.find("Unable to write"), std::string::npos) << Again;
     EXPECT_TRUE(fs::is_directory(Dir / "Mine.cfg"));

@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_cfg_support.h"
+
 extern char** environ;
 
 namespace {
@@ -39,12 +41,7 @@ namespace fs = std::filesystem;
 
 constexpr uid_t NOBODY = 65534;
 
-std::string ReadFile(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
 
-void WriteFile(const fs::path& Path, const std::string& Text) { std::ofstream(Path, std::ios::binary) << Text; }
 
 std::set<std::string> NamesIn(const fs::path& Directory) {
     std::set<std::string> Names;
@@ -109,7 +106,7 @@ void PutGameFiles(const fs::path& Game) {
     for (const auto& Entry : fs::directory_iterator(RUN))
         if (Entry.path().extension() == ".wav") fs::copy_file(Entry.path(), Game / Entry.path().filename());
     fs::copy_file(RUN / "demo.cfg", Game / "tyrvane.cfg");
-    WriteFile(Game / "tyrvane.ini", OLD_INI);
+    WriteText(Game / "tyrvane.ini", OLD_INI);
 }
 
 // Starts the program in Dir, sends the signal after the delay and waits.
@@ -184,7 +181,7 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
         kill(Child, SIGKILL);
         waitpid(Child, &Result.Status, 0);
     }
-    Result.Errors = ReadFile(Errors);
+    Result.Errors = ReadText(Errors);
     return Result;
 }
 
@@ -210,7 +207,7 @@ struct FaultCase {
 };
 
 TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
-    const std::string DemoScenario = ReadFile(RUN / "demo.cfg");
+    const std::string DemoScenario = ReadText(RUN / "demo.cfg");
     const FaultCase Cases[] = {
         {"a directory the game may not write",
          [](const RunDirectory& Dir, Launch& How) {
@@ -239,7 +236,7 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
          {"Error: Cannot open WAVE file 'shot.wav': No such file or directory"}, 0},
         {"a corrupt wave file",
          [](const RunDirectory& Dir, Launch&) {
-             WriteFile(Dir.Game() / "explosin.wav", "RIFF\x10\0\0\0WAVEjunk");
+             WriteText(Dir.Game() / "explosin.wav", "RIFF\x10\0\0\0WAVEjunk");
              return true;
          },
          {"Error: Cannot get waveform header of 'explosin.wav'"}, 0},
@@ -263,7 +260,7 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
         const std::vector<std::string> WaveNames = {"bounce.wav", "explosin.wav", "shielddn.wav",
                                                     "shieldup.wav", "shot.wav", "thrust.wav"};
         std::vector<std::string> Waves;
-        for (const std::string& W : WaveNames) Waves.push_back(ReadFile(Dir.Game() / W));
+        for (const std::string& W : WaveNames) Waves.push_back(ReadText(Dir.Game() / W));
         const Outcome Result = RunProgram(Dir, How);
         ASSERT_TRUE(Result.Ended) << "did not end within ten seconds of SIGTERM:\n" << Result.Errors;
         ASSERT_TRUE(WIFEXITED(Result.Status)) << "ended by signal " << WTERMSIG(Result.Status) << ":\n"
@@ -277,9 +274,9 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
         // again with the same values).
         EXPECT_EQ(NamesIn(Dir.Game()), Before);
         for (std::size_t I = 0; I < WaveNames.size(); ++I)
-            EXPECT_EQ(ReadFile(Dir.Game() / WaveNames[I]), Waves[I]) << WaveNames[I];
-        EXPECT_EQ(ReadFile(Dir.Game() / "tyrvane.cfg"), DemoScenario);
-        EXPECT_EQ(ReadFile(Dir.Game() / "tyrvane.ini"), OLD_INI);
+            EXPECT_EQ(ReadText(Dir.Game() / WaveNames[I]), Waves[I]) << WaveNames[I];
+        EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.cfg"), DemoScenario);
+        EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.ini"), OLD_INI);
         if (Case.Mounts) umount2(Dir.Game().c_str(), MNT_DETACH);
     }
 }
@@ -290,9 +287,9 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
 // whole, never a mix. What a killed save leaves behind, its temporary file,
 // the next save removes.
 TEST(Faults, KilledWhileSavingEachFileIsTheOldOrTheNewOneWhole) {
-    std::string OldScenario = ReadFile(RUN / "demo.cfg");
+    std::string OldScenario = ReadText(RUN / "demo.cfg");
     for (char& C : OldScenario) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));   // keys fold
-    const std::string NewScenario = ReadFile(RUN / "demo.cfg");
+    const std::string NewScenario = ReadText(RUN / "demo.cfg");
     const std::string OldSettings = "Configuration File=tyrvane.cfg\r\nenable log file=0\r\nmaximize=0\r\n";
     ASSERT_NE(OldScenario, NewScenario);
     RunDirectory Dir;
@@ -301,16 +298,16 @@ TEST(Faults, KilledWhileSavingEachFileIsTheOldOrTheNewOneWhole) {
     int Old = 0, New = 0, LeftTemporary = 0;
     for (int Round = 0; Round < 40; ++Round) {
         SCOPED_TRACE("round " + std::to_string(Round));
-        WriteFile(Dir.Game() / "tyrvane.cfg", OldScenario);
-        WriteFile(Dir.Game() / "tyrvane.ini", OldSettings);
+        WriteText(Dir.Game() / "tyrvane.cfg", OldScenario);
+        WriteText(Dir.Game() / "tyrvane.ini", OldSettings);
         Launch How;
         How.Program = TYRVANE_HEADLESS_BINARY;
         How.Signal = SIGKILL;
         How.MillisecondsBeforeSignal = std::uniform_int_distribution<int>(0, 15)(Random);
         const Outcome Result = RunProgram(Dir, How);
         ASSERT_TRUE(Result.Ended);
-        const std::string Scenario = ReadFile(Dir.Game() / "tyrvane.cfg");
-        const std::string Settings = ReadFile(Dir.Game() / "tyrvane.ini");
+        const std::string Scenario = ReadText(Dir.Game() / "tyrvane.cfg");
+        const std::string Settings = ReadText(Dir.Game() / "tyrvane.ini");
         ASSERT_TRUE(Scenario == OldScenario || Scenario == NewScenario) << "a mixed scenario:\n" << Scenario;
         ASSERT_TRUE(Settings == OldSettings || Settings == OLD_INI) << "mixed settings:\n" << Settings;
         (Scenario == NewScenario ? New : Old) += 1;
@@ -323,13 +320,13 @@ TEST(Faults, KilledWhileSavingEachFileIsTheOldOrTheNewOneWhole) {
     const pid_t Gone = fork();
     if (Gone == 0) _exit(0);
     waitpid(Gone, nullptr, 0);
-    WriteFile(Dir.Game() / ("tyrvane.cfg." + std::to_string(Gone) + "-0.tmp"), OldScenario.substr(0, 100));
+    WriteText(Dir.Game() / ("tyrvane.cfg." + std::to_string(Gone) + "-0.tmp"), OldScenario.substr(0, 100));
     const Outcome Result = RunProgram(Dir, Launch{});
     ASSERT_TRUE(Result.Ended && WIFEXITED(Result.Status)) << Result.Errors;
     EXPECT_EQ(WEXITSTATUS(Result.Status), 0) << Result.Errors;
     EXPECT_EQ(TemporaryFilesIn(Dir.Game()), 0) << "stale temporary files stayed";
-    EXPECT_EQ(ReadFile(Dir.Game() / "tyrvane.cfg"), NewScenario);
-    EXPECT_EQ(ReadFile(Dir.Game() / "tyrvane.ini"), OLD_INI);
+    EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.cfg"), NewScenario);
+    EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.ini"), OLD_INI);
 }
 
 
@@ -372,7 +369,7 @@ public:
         }
         return false;
     }
-    std::string Messages() const { return "Xvfb " + Name + " wrote:\n" + ReadFile(Log); }
+    std::string Messages() const { return "Xvfb " + Name + " wrote:\n" + ReadText(Log); }
 
     std::string Name;   // empty when no server could be started
 
@@ -429,7 +426,7 @@ private:
 TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     RunDirectory Dir;
     VirtualDisplay Display(Dir.Root / "xvfb.log");
-    if (Display.Name.empty()) GTEST_SKIP() << "no Xvfb\n" << ReadFile(Dir.Root / "xvfb.log");
+    if (Display.Name.empty()) GTEST_SKIP() << "no Xvfb\n" << ReadText(Dir.Root / "xvfb.log");
     if (!Display.LetsIn(true)) GTEST_SKIP() << "the display lets no unprivileged client in\n" << Display.Messages();
     PutGameFiles(Dir.Game());
     fs::permissions(Dir.Game(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -449,7 +446,7 @@ TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     const std::size_t First = Result.Errors.find(Report);
     ASSERT_NE(First, std::string::npos) << Result.Errors;
     EXPECT_NE(Result.Errors.find(Report, First + 1), std::string::npos) << "no report at the end:\n" << Result.Errors;
-    EXPECT_EQ(ReadFile(Dir.Game() / "tyrvane.ini"), OLD_INI);
+    EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.ini"), OLD_INI);
 }
 
 }  // namespace

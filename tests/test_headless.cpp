@@ -12,16 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "test_cfg_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& Path) {
-    std::ifstream In(Path);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
 
 int CountOf(const std::string& Text, const std::string& Part) {
     int Count = 0;
@@ -48,7 +44,7 @@ TEST(Headless, PlaysLogsAndEndsOnSigtermWithBoxesOnStderr) {
     }
     // Until the game has played a while: forty ticks and a new game logged.
     for (int Wait = 0; Wait < 2000; ++Wait) {
-        const std::string Log = ReadFile(Dir / "tyrvane.log");
+        const std::string Log = ReadText(Dir / "tyrvane.log");
         if (CountOf(Log, "time = ") >= 40 && CountOf(Log, "\nNew Game\n") >= 1) break;
         usleep(10000);
     }
@@ -62,14 +58,14 @@ TEST(Headless, PlaysLogsAndEndsOnSigtermWithBoxesOnStderr) {
     }
     EXPECT_EQ(WEXITSTATUS(Status), 0);
 
-    const std::string Log = ReadFile(Dir / "tyrvane.log");
+    const std::string Log = ReadText(Dir / "tyrvane.log");
     EXPECT_GE(CountOf(Log, "time = "), 40);
     EXPECT_NE(Log.find("\nNew Game\n"), std::string::npos);
     // No wave files here: the report that a box would show is on stderr.
-    EXPECT_NE(ReadFile(Dir / "stderr.txt").find("Error: Cannot open WAVE file 'bounce.wav': No such file or directory\n"),
+    EXPECT_NE(ReadText(Dir / "stderr.txt").find("Error: Cannot open WAVE file 'bounce.wav': No such file or directory\n"),
               std::string::npos);
-    EXPECT_EQ(CountOf(ReadFile(Dir / "demo.cfg"), "\n"), 44);
-    EXPECT_EQ(ReadFile(Dir / "tyrvane.ini"), "configuration file=demo.cfg\nenable log file=1\nmaximize=0\n");
+    EXPECT_EQ(CountOf(ReadText(Dir / "demo.cfg"), "\n"), 44);
+    EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=demo.cfg\nenable log file=1\nmaximize=0\n");
     fs::remove_all(Dir);
 }
 

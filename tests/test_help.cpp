@@ -16,18 +16,13 @@
 #include "helplibrary.h"
 #include "options.h"
 #include "resources/resource_ids.h"
+#include "test_cfg_support.h"
 #include "test_support.h"
 
 namespace {
 
 const char* const BuiltLibrary = TYRVANE_BIN_DIR "/tyrvane.hlp";
 
-std::string ReadFile(const std::string& Name) {
-    std::ifstream In(Name, std::ios::binary);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
 
 struct MenuRow {
     int Id;
@@ -192,7 +187,7 @@ std::map<std::string, std::string> FullDuelFile() {
     SetDefaults(Tyrvane);
     EXPECT_EQ(WriteCfgFile(), 1);
     std::map<std::string, std::string> Values;
-    std::istringstream Lines(ReadFile("tyrvane.cfg"));
+    std::istringstream Lines(ReadText("tyrvane.cfg"));
     for (std::string Line; std::getline(Lines, Line);) {
         const std::size_t Equals = Line.find('=');
         if (Equals != std::string::npos) Values[Line.substr(0, Equals)] = Line.substr(Equals + 1);
@@ -252,7 +247,7 @@ TEST_F(HelpTest, TheScenarioTableStatesEachScenariosSwitches) {
         for (int G = 0; G < NUM_GAMES; ++G) {
             SetDefaults(static_cast<Game>(G));
             ASSERT_EQ(WriteCfgFile(), 1);
-            const std::string File = ReadFile(GameFile[G]);
+            const std::string File = ReadText(GameFile[G]);
             const std::string Line = Key + "=" + ((*It)[G + 2] == "on" ? "1" : "0") + "\n";
             EXPECT_NE(File.find(Line), std::string::npos) << Columns[G] << ": " << Line;
         }
