@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <filesystem>
@@ -156,6 +158,31 @@ TEST_F(FileDialogTest, OpenShowsTheNameAndTakesOneThatDoesNotExistYet) {
               Here + "/rocks.cfg");
     EXPECT_EQ(Shown("File Name", "rocks.cfg", 1, {{"QFileDialog", [](QWidget* D) { QTest::keyClick(D, Qt::Key_Escape); }}}),
               "(cancelled)");
+}
+
+// The list's size, type and date columns show their whole text, whatever
+// the font; the name takes the rest of the width.
+TEST_F(FileDialogTest, TheListShowsEveryColumnWhole) {
+    std::ofstream("rocks.cfg") << "speed=1\n";
+    auto Check = [](QWidget* Dialog) {
+        WaitUntilListed(Dialog);
+        auto* List = Dialog->findChild<QTreeView*>();
+        ASSERT_NE(List, nullptr);
+        QTest::qWait(50);
+        const QAbstractItemModel* Model = List->model();
+        const QFontMetrics Metrics(List->font());
+        ASSERT_GT(Model->rowCount(List->rootIndex()), 0);
+        for (int Column = 1; Column < List->header()->count(); ++Column) {
+            for (int Row = 0; Row < Model->rowCount(List->rootIndex()); ++Row) {
+                const QString Text = Model->index(Row, Column, List->rootIndex()).data().toString();
+                EXPECT_GE(List->header()->sectionSize(Column), Metrics.horizontalAdvance(Text))
+                    << "column " << Column << " cuts \"" << Text.toStdString() << '"';
+            }
+        }
+        EXPECT_EQ(List->header()->sectionResizeMode(0), QHeaderView::Stretch);
+        QTest::keyClick(Dialog, Qt::Key_Escape);
+    };
+    EXPECT_EQ(Shown("File Name", "rocks.cfg", 1, {{"QFileDialog", Check}}), "(cancelled)");
 }
 
 TEST_F(FileDialogTest, APatternOpensItsDirectoryWithNothingChosen) {

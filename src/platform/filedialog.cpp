@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +61,19 @@ char* ShowFileDialog(WindowId Owner, const char* Title, const char* InitialName,
     Dialog.setDirectory(Initial.absolutePath());
     if (!StartsWithPattern && !Initial.fileName().isEmpty()) Dialog.selectFile(Initial.fileName());
 
-    // Room for the columns of the file list (name, size, type, date).
+    // Room for the columns of the file list (name, size, type, date): each
+    // but the name as wide as what it shows, in any font and at any scale,
+    // and the name takes what is left.
+    // The dialog makes its list only as it is shown, so this waits for that.
     Dialog.resize(Dialog.sizeHint().expandedTo(QSize(760, 460)));
+    QTimer::singleShot(0, &Dialog, [&Dialog] {
+        auto* List = Dialog.findChild<QTreeView*>();
+        if (List == nullptr) return;
+        QHeaderView* Header = List->header();
+        Header->setStretchLastSection(false);
+        Header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        Header->setSectionResizeMode(0, QHeaderView::Stretch);
+    });
 
     if (Dialog.exec() != QDialog::Accepted) return nullptr;
     const QStringList Chosen = Dialog.selectedFiles();
