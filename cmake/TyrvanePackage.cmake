@@ -21,6 +21,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program loads SDL itself once its window is up, so the binary does not
+# name it and the shared-library scan cannot find it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
 # Qt loads its platform plugins at run time, so the binaries do not show
 # them: X11's comes with libqt6gui6, Wayland's with qt6-wayland (without it
 # the game runs through XWayland).

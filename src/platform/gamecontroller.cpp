@@ -17,12 +17,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <SDL2/SDL.h>
-
 #include <array>
 #include <vector>
 
 #include "platform.h"
+#include "sdl_library.h"
 
 namespace {
 
@@ -72,12 +71,12 @@ Controls Told{};          // what the window procedure was last told
 bool StartHeld = false;
 
 void OpenController(int DeviceIndex) {
-    SDL_GameController* Controller = SDL_GameControllerOpen(DeviceIndex);
+    SDL_GameController* Controller = sdl::GameControllerOpen(DeviceIndex);
     if (Controller == nullptr) return;
     // The same device may be announced twice; SDL hands out one handle.
     for (SDL_GameController* Known : Open) {
         if (Known == Controller) {
-            SDL_GameControllerClose(Controller);
+            sdl::GameControllerClose(Controller);
             return;
         }
     }
@@ -86,8 +85,8 @@ void OpenController(int DeviceIndex) {
 
 void CloseController(SDL_JoystickID Instance) {
     for (auto It = Open.begin(); It != Open.end(); ++It) {
-        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*It)) != Instance) continue;
-        SDL_GameControllerClose(*It);
+        if (sdl::JoystickInstanceID(sdl::GameControllerGetJoystick(*It)) != Instance) continue;
+        sdl::GameControllerClose(*It);
         Open.erase(It);
         return;
     }
@@ -105,8 +104,9 @@ void Tell(const Controls& Now) {
 
 int StartGameControllers(WindowId Client, std::uint32_t Pause) {
     if (Started) return 1;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return 0;
+    if (!sdl::Load()) return 0;
+    sdl::SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl::InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return 0;
     Started = true;
     Target = Client;
     PauseCommand = Pause;
@@ -123,9 +123,9 @@ void StopGameControllers() {
     Tell(Controls{});
     delete Timer;
     Timer = nullptr;
-    for (SDL_GameController* Controller : Open) SDL_GameControllerClose(Controller);
+    for (SDL_GameController* Controller : Open) sdl::GameControllerClose(Controller);
     Open.clear();
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    sdl::QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     Started = false;
     Target = 0;
 }
@@ -133,7 +133,7 @@ void StopGameControllers() {
 void PollGameControllers() {
     if (!Started) return;
     SDL_Event Event;
-    while (SDL_PollEvent(&Event) != 0) {
+    while (sdl::PollEvent(&Event) != 0) {
         if (Event.type == SDL_CONTROLLERDEVICEADDED) OpenController(Event.cdevice.which);
         else if (Event.type == SDL_CONTROLLERDEVICEREMOVED) CloseController(Event.cdevice.which);
     }
@@ -141,10 +141,10 @@ void PollGameControllers() {
     bool Start = false;
     for (SDL_GameController* Controller : Open) {
         for (const ButtonRow& Row : Buttons)
-            if (SDL_GameControllerGetButton(Controller, Row.Button) != 0) Now[Row.Control] = true;
+            if (sdl::GameControllerGetButton(Controller, Row.Button) != 0) Now[Row.Control] = true;
         for (const AxisRow& Row : Axes)
-            if (Row.Sign * SDL_GameControllerGetAxis(Controller, Row.Axis) >= Row.Threshold) Now[Row.Control] = true;
-        if (SDL_GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_START) != 0) Start = true;
+            if (Row.Sign * sdl::GameControllerGetAxis(Controller, Row.Axis) >= Row.Threshold) Now[Row.Control] = true;
+        if (sdl::GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_START) != 0) Start = true;
     }
     Tell(Now);
     if (Start && !StartHeld) PostWindowMessage(Target, WM_COMMAND, PauseCommand, 0);

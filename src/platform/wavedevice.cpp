@@ -23,7 +23,6 @@
 // callback never takes.
 #include "wavedevice.h"
 
-#include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
@@ -36,6 +35,7 @@
 #include <mutex>
 
 #include "platform.h"
+#include "sdl_library.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ constexpr Format DEFAULT_FORMAT{22050, 16, 1};
 constexpr const char* SleepingDrivers[] = {"pulseaudio", "dummy", "disk"};
 
 bool DriverMaySleep() {
-    const char* Driver = SDL_GetCurrentAudioDriver();
+    const char* Driver = sdl::GetCurrentAudioDriver();
     if (Driver == nullptr) return false;
     for (const char* Name : SleepingDrivers)
         if (std::strcmp(Driver, Name) == 0) return true;
@@ -186,10 +186,10 @@ void SDLCALL MixCallback(void*, Uint8* Stream, int Length) {
     Mix.Running = false;
     const SDL_AudioDeviceID Device = Mix.Device;
     Lock.unlock();
-    SDL_PauseAudioDevice(Device, 1);
+    sdl::PauseAudioDevice(Device, 1);
 }
 
-void KeepSdlError() { std::snprintf(SdlError, sizeof SdlError, "%s", SDL_GetError()); }
+void KeepSdlError() { std::snprintf(SdlError, sizeof SdlError, "%s", sdl::GetError()); }
 
 // Opens the SDL output for a format; CommandLock held, no output open.
 std::uint32_t OpenOutput(const Format& F) {
@@ -200,7 +200,7 @@ std::uint32_t OpenOutput(const Format& F) {
     Wanted.samples = WAVE_BUFFER_FRAMES;
     Wanted.callback = MixCallback;
     SDL_AudioSpec Obtained{};
-    const SDL_AudioDeviceID Device = SDL_OpenAudioDevice(nullptr, 0, &Wanted, &Obtained, 0);
+    const SDL_AudioDeviceID Device = sdl::OpenAudioDevice(nullptr, 0, &Wanted, &Obtained, 0);
     if (Device == 0) {
         KeepSdlError();
         return WAVEERR_NO_OUTPUT;
@@ -216,7 +216,7 @@ std::uint32_t OpenOutput(const Format& F) {
     Mix.Sleeps = DriverMaySleep() && !ForcePause;
     Mix.Running = true;
     Mix.Device = Device;
-    SDL_PauseAudioDevice(Output, 0);
+    sdl::PauseAudioDevice(Output, 0);
     return 0;
 }
 
@@ -229,7 +229,7 @@ void CloseOutput(std::uint16_t Code) {
     Mix.Closing = true;
     MixLock.unlock();
     MixWake.notify_all();
-    SDL_CloseAudioDevice(Output);
+    sdl::CloseAudioDevice(Output);
     Output = 0;
 }
 
@@ -237,7 +237,7 @@ void CloseOutput(std::uint16_t Code) {
 // close starts it afresh, on the driver the environment names then.
 void StopAudio() {
     if (!AudioStarted) return;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl::QuitSubSystem(SDL_INIT_AUDIO);
     AudioStarted = false;
 }
 
@@ -245,8 +245,12 @@ std::uint32_t Open(const PlayListCommand* PlayList, std::uint16_t* DeviceId) {
     std::lock_guard<std::mutex> Guard(CommandLock);
     if (OpenId != 0) return WAVEERR_IN_USE;
     if (!AudioStarted) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (!sdl::Load()) {
+            std::snprintf(SdlError, sizeof SdlError, "%s", sdl::LoadError());
+            return WAVEERR_NO_AUDIO_SYSTEM;
+        }
+        sdl::SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (sdl::InitSubSystem(SDL_INIT_AUDIO) != 0) {
             KeepSdlError();
             return WAVEERR_NO_AUDIO_SYSTEM;
         }
@@ -316,7 +320,7 @@ std::uint32_t Play(std::uint16_t DeviceId, WindowId Callback, std::uint16_t User
     // SDL stops calling back for an output that went away (a device
     // unplugged): a play there would never end, so it fails, and the caller
     // may close the device and open it again.
-    if (Output == 0 || SDL_GetAudioDeviceStatus(Output) == SDL_AUDIO_STOPPED) return WAVEERR_OUTPUT_LOST;
+    if (Output == 0 || sdl::GetAudioDeviceStatus(Output) == SDL_AUDIO_STOPPED) return WAVEERR_OUTPUT_LOST;
     // Read the program now, so that the playlist may change while it plays.
     Step Program[PLAY_LIST_SIZE];
     int Length = 0;
@@ -347,7 +351,7 @@ std::uint32_t Play(std::uint16_t DeviceId, WindowId Callback, std::uint16_t User
     Mix.Running = true;
     MixLock.unlock();
     MixWake.notify_all();
-    if (Unpause) SDL_PauseAudioDevice(Output, 0);
+    if (Unpause) sdl::PauseAudioDevice(Output, 0);
     return 0;
 }
 
