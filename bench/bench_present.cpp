@@ -26,18 +26,13 @@
 #include "platform/canvas_internal.h"
 #include "platform/platform.h"
 #include "tyrvane.h"
+#include "tests/test_qt_support.h"
 
 namespace {
 
 MessageResult Quiet(WindowId, std::uint32_t, MessageParam, MessageParam) { return 0; }
 
-QWidget* ClientWidget() {
-    for (QWidget* W : QApplication::topLevelWidgets())
-        if (auto* M = qobject_cast<QMainWindow*>(W)) return M->centralWidget();
-    return nullptr;
-}
-
-void Pump() {
+void PumpEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -58,7 +53,7 @@ void PrepareOnce() {
     MainClientWindow = Client;
     MainPresentationSpace = CanvasForWindow(Client);
     ShowMainWindow(0);
-    for (int I = 0; I < 20; ++I) Pump();
+    for (int I = 0; I < 20; ++I) PumpEvents();
     const Rect Field = QueryWindowRect(Client);
     Screen.Store(Field);
     PlaceDisplays(Field);
@@ -87,7 +82,7 @@ void Measure(benchmark::State& State, Body&& Frame) {
     for (int I = 0; I < 40; ++I) {
         NextCycle();
         CanvasFrameDone(MainPresentationSpace);
-        Pump();
+        PumpEvents();
     }
     const CanvasPresentStatistics Before = CanvasGetPresentStatistics(MainPresentationSpace);
     for (auto _ : State) State.SetIterationTime(Frame());
@@ -101,7 +96,7 @@ void PresentBusyFrame(benchmark::State& State) {
     Measure(State, [] {
         NextCycle();
         CanvasFrameDone(MainPresentationSpace);
-        return SecondsOf(Pump);
+        return SecondsOf(PumpEvents);
     });
 }
 BENCHMARK(PresentBusyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -116,7 +111,7 @@ void PresentStillFrame(benchmark::State& State) {
         ShowNumber("Enemy = ", EnemyWins, EnemyWinsDisplayX, EnemyWinsDisplayY, CLR_WHITE);
         ShowNumber("Ties = ", Ties, TiesDisplayX, TiesDisplayY, CLR_WHITE);
         CanvasFrameDone(MainPresentationSpace);
-        return SecondsOf(Pump);
+        return SecondsOf(PumpEvents);
     });
 }
 BENCHMARK(PresentStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -126,8 +121,8 @@ void PresentWholePicture(benchmark::State& State) {
         NextCycle();
         CanvasFrameDone(MainPresentationSpace);
         return SecondsOf([] {
-            ClientWidget()->repaint();
-            Pump();
+            MainClient()->repaint();
+            PumpEvents();
         });
     });
 }

@@ -21,6 +21,7 @@
 #include "resources/resource_ids.h"
 #include "test_support.h"
 #include "tyrvane.h"
+#include "test_qt_support.h"
 
 namespace {
 
@@ -43,20 +44,6 @@ std::vector<Received> Only(std::uint32_t Mess) {
     return Result;
 }
 
-QMainWindow* Frame() {
-    for (QWidget* W : QApplication::topLevelWidgets())
-        if (auto* M = qobject_cast<QMainWindow*>(W)) return M;
-    return nullptr;
-}
-
-void Pump(int Milliseconds) {
-    for (int I = 0; I < Milliseconds / 5; ++I) {
-        ProcessPendingMessages();
-        SleepMilliseconds(5);
-    }
-    ProcessPendingMessages();
-}
-
 class DesktopWindow : public GameTest {
 protected:
     void SetUp() override {
@@ -66,7 +53,7 @@ protected:
         ASSERT_EQ(CreateMainWindow("Tyrvane", Recorder, &FrameId, &ClientId), 1);
         ShowMainWindow(0);
         Pump(50);
-        Client = Frame()->centralWidget();
+        Client = MainFrame()->centralWidget();
     }
     void TearDown() override {
         DestroyMainWindow();
@@ -80,18 +67,18 @@ protected:
 };
 
 TEST_F(DesktopWindow, TheTitleNamesTheScenarioFileAndMarksUnsavedChanges) {
-    auto Title = [] { return Frame()->windowTitle().replace(QStringLiteral("[*]"), QString()).toStdString(); };
+    auto Title = [] { return MainFrame()->windowTitle().replace(QStringLiteral("[*]"), QString()).toStdString(); };
     const std::string Old = CfgFileName;
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "demo.cfg");
     CfgChanged = 0;
     UpdateWindowTitle();
     EXPECT_EQ(Title(), "Tyrvane \u2014 demo.cfg");
-    EXPECT_FALSE(Frame()->isWindowModified());
+    EXPECT_FALSE(MainFrame()->isWindowModified());
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "scenarios/mine.cfg");
     CfgChanged = 1;
     UpdateWindowTitle();
     EXPECT_EQ(Title(), "Tyrvane \u2014 mine.cfg");
-    EXPECT_TRUE(Frame()->isWindowModified());
+    EXPECT_TRUE(MainFrame()->isWindowModified());
     CfgChanged = 0;
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Old.c_str());
 }
@@ -118,28 +105,28 @@ TEST_F(DesktopWindow, TheBannerLiesOverThePictureAndLeavesItExactlyAsItWas) {
 }
 
 TEST_F(DesktopWindow, FullScreenHidesTheMenuBarsRoomAndGoesBackToTheWindow) {
-    Frame()->resize(700, 500);
+    MainFrame()->resize(700, 500);
     Pump(30);
-    const int Bar = Frame()->menuBar()->height();
+    const int Bar = MainFrame()->menuBar()->height();
     ASSERT_GT(Bar, 0);
     SetMainWindowFullScreen(1);
     Pump(30);
     EXPECT_EQ(MainWindowFullScreen(), 1);
-    EXPECT_EQ(Frame()->menuBar()->height(), 0);
-    EXPECT_TRUE(Frame()->menuBar()->isVisible());   // Alt still reaches it
+    EXPECT_EQ(MainFrame()->menuBar()->height(), 0);
+    EXPECT_TRUE(MainFrame()->menuBar()->isVisible());   // Alt still reaches it
     EXPECT_EQ(QueryWindowRect(ClientId).yTop, Client->height());
     SetMainWindowFullScreen(0);
     Pump(30);
     EXPECT_EQ(MainWindowFullScreen(), 0);
-    EXPECT_EQ(Frame()->menuBar()->height(), Bar);
-    EXPECT_FALSE(Frame()->isMaximized());
+    EXPECT_EQ(MainFrame()->menuBar()->height(), Bar);
+    EXPECT_FALSE(MainFrame()->isMaximized());
 }
 
 TEST_F(DesktopWindow, MinimisingAndShowingAgainAreReported) {
     Messages.clear();
-    Frame()->showMinimized();
+    MainFrame()->showMinimized();
     Pump(30);
-    Frame()->showNormal();
+    MainFrame()->showNormal();
     Pump(30);
     const auto Seen = Only(WM_MINMAXFRAME);
     ASSERT_EQ(Seen.size(), 2u);
@@ -148,7 +135,7 @@ TEST_F(DesktopWindow, MinimisingAndShowingAgainAreReported) {
 }
 
 TEST_F(DesktopWindow, AMenuReportsItsOpeningAndItsEndAfterTheCommandChosenInIt) {
-    QMenu* File = Frame()->menuBar()->actions().at(0)->menu();
+    QMenu* File = MainFrame()->menuBar()->actions().at(0)->menu();
     Messages.clear();
     emit File->aboutToShow();
     emit File->aboutToHide();

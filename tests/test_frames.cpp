@@ -21,6 +21,7 @@
 
 #include "platform/canvas_internal.h"
 #include "test_support.h"
+#include "test_qt_support.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ namespace {
 constexpr int FIELD_WIDTH = 360, FIELD_HEIGHT = 260;
 
 MessageResult Quiet(WindowId, std::uint32_t, MessageParam, MessageParam) { return 0; }
-
-QWidget* ClientWidget() {
-    for (QWidget* W : QApplication::topLevelWidgets())
-        if (auto* M = qobject_cast<QMainWindow*>(W)) return M->centralWidget();
-    return nullptr;
-}
 
 std::uint64_t HashOf(const QImage& Image) {
     const QImage Plain = Image.convertToFormat(QImage::Format_RGB32);
@@ -59,7 +54,7 @@ protected:
         ASSERT_EQ(CreateMainWindow("Tyrvane", Quiet, &FrameId, &ClientId), 1);
         ShowMainWindow(0);
         Pump();
-        Client = ClientWidget();
+        Client = MainClient();
         ASSERT_NE(Client, nullptr);
         auto* Main = qobject_cast<QMainWindow*>(Client->window());
         Main->resize(FIELD_WIDTH, FIELD_HEIGHT + Main->menuBar()->sizeHint().height());

@@ -20,6 +20,7 @@
 #include "helplibrary.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
+#include "test_qt_support.h"
 
 namespace {
 
@@ -30,28 +31,14 @@ const char* const SmallLibrary =
     "%panel 3\n%title Keys\nLeft and Right turn. Gravity is not a key.\n"
     "%panel 4\n%title Files\nNothing here.\n";
 
-void Pump(int Milliseconds = 20) {
-    for (int I = 0; I < Milliseconds / 5; ++I) {
-        ProcessPendingMessages();
-        SleepMilliseconds(5);
-    }
-    ProcessPendingMessages();
-}
-
 QWidget* HelpWidget() {
     for (QWidget* W : QApplication::topLevelWidgets())
         if (W->objectName() == QLatin1String("HelpWindow")) return W;
     return nullptr;
 }
 
-QMainWindow* Frame() {
-    for (QWidget* W : QApplication::topLevelWidgets())
-        if (auto* M = qobject_cast<QMainWindow*>(W)) return M;
-    return nullptr;
-}
-
 QAction* MenuAction(int Id) {
-    for (QAction* A : Frame()->menuBar()->findChildren<QAction*>())
+    for (QAction* A : MainFrame()->menuBar()->findChildren<QAction*>())
         if (A->data().toInt() == Id) return A;
     return nullptr;
 }
@@ -90,7 +77,7 @@ protected:
     void TearDown() override {
         SetHelpKeyHandler(nullptr);
         SetHelpLibrary(nullptr, nullptr);
-        if (Frame() != nullptr) DestroyMainWindow();
+        if (MainFrame() != nullptr) DestroyMainWindow();
         SetPreferencesDirectory(nullptr);
         GameTest::TearDown();
     }
@@ -232,7 +219,7 @@ TEST_F(HelpWindowTest, AModalDialogDoesNotBlockIt) {
 
 TEST_F(HelpWindowTest, TheHelpKeyInTheMainWindowAndItsMenus) {
     OpenMainWindow();
-    QWidget* Client = Frame()->centralWidget();
+    QWidget* Client = MainFrame()->centralWidget();
     PressF1(Client);
     Pump();
     EXPECT_TRUE(HelpKeys.empty());   // no handler: F1 is a key like any other
@@ -248,7 +235,7 @@ TEST_F(HelpWindowTest, TheHelpKeyInTheMainWindowAndItsMenus) {
     for (const Received& M : Messages) EXPECT_NE(M.Mess, WM_CHAR);
 
     QMenu* Options = MenuAction(IDM_OPTIONS)->menu();
-    Options->popup(Frame()->mapToGlobal(QPoint(40, 20)));
+    Options->popup(MainFrame()->mapToGlobal(QPoint(40, 20)));
     Pump();
     Options->setActiveAction(MenuAction(IDM_DISPLAY_OPTIONS));
     PressF1(Options);
@@ -256,7 +243,7 @@ TEST_F(HelpWindowTest, TheHelpKeyInTheMainWindowAndItsMenus) {
     EXPECT_EQ(HelpKeys.back(), IDM_DISPLAY_OPTIONS);
     EXPECT_FALSE(Options->isVisible());   // the menu closes for the help
 
-    Options->popup(Frame()->mapToGlobal(QPoint(40, 20)));
+    Options->popup(MainFrame()->mapToGlobal(QPoint(40, 20)));
     Pump();
     PressF1(Options);   // nothing highlighted: the menu's own help
     Pump();
@@ -268,7 +255,7 @@ TEST_F(HelpWindowTest, TheHelpKeyInTheMainWindowAndItsMenus) {
     EXPECT_EQ(QueryHelpWindow().Panel, HELP_USING_PAGE);
     EXPECT_EQ(HelpKeys.size(), 3u);
 
-    QDialog Dialog(Frame());   // a dialog keeps its own F1
+    QDialog Dialog(MainFrame());   // a dialog keeps its own F1
     Dialog.show();
     PressF1(&Dialog);
     Pump();
@@ -336,11 +323,11 @@ TEST_F(HelpWindowTest, TheGamesContextHelp) {
     std::filesystem::copy_file(TYRVANE_BIN_DIR "/tyrvane.hlp", "tyrvane.hlp");
     InitializeHelp();
     ASSERT_EQ(HelpIsEnabled(), 1);
-    PressF1(Frame()->centralWidget());
+    PressF1(MainFrame()->centralWidget());
     Pump();
     EXPECT_EQ(QueryHelpWindow().Panel, 2100);
     QMenu* File = MenuAction(IDM_FILE)->menu();
-    File->popup(Frame()->mapToGlobal(QPoint(10, 20)));
+    File->popup(MainFrame()->mapToGlobal(QPoint(10, 20)));
     Pump();
     File->setActiveAction(MenuAction(IDM_SAVE_AS));
     PressF1(File);

@@ -18,6 +18,7 @@
 #include "resources/resource_ids.h"
 #include "test_support.h"
 #include "tyrvane.h"
+#include "test_qt_support.h"
 
 namespace {
 
@@ -46,20 +47,6 @@ std::vector<Received> Keys() {
     return Result;
 }
 
-QMainWindow* Frame() {
-    for (QWidget* W : QApplication::topLevelWidgets())
-        if (auto* M = qobject_cast<QMainWindow*>(W)) return M;
-    return nullptr;
-}
-
-void Pump(int Milliseconds) {
-    for (int I = 0; I < Milliseconds / 5; ++I) {
-        ProcessPendingMessages();
-        SleepMilliseconds(5);
-    }
-    ProcessPendingMessages();
-}
-
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,7 +54,7 @@ protected:
         ASSERT_EQ(CreateMainWindow("Tyrvane", Recorder, &FrameId, &ClientId), 1);
         ShowMainWindow(0);
         Pump(50);
-        Client = Frame()->centralWidget();
+        Client = MainFrame()->centralWidget();
     }
     void TearDown() override { DestroyMainWindow(); }
 
@@ -83,7 +70,7 @@ protected:
 TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(Messages.front().Mess, WM_CREATE);
-    QMainWindow* Main = Frame();
+    QMainWindow* Main = MainFrame();
     EXPECT_EQ(Main->windowTitle(), "Tyrvane");
     EXPECT_FALSE(Main->windowIcon().isNull());
     // An item that opens a dialog ends with an ellipsis; shortcuts follow a
@@ -115,7 +102,7 @@ TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
 
 TEST_F(WindowTest, MenuItemsSendTheirCommandIds) {
     Messages.clear();
-    QAction* Options = Frame()->menuBar()->actions().at(1);
+    QAction* Options = MainFrame()->menuBar()->actions().at(1);
     Options->menu()->actions().at(0)->trigger();
     ASSERT_EQ(CountOf(WM_COMMAND), 1);
     EXPECT_EQ(Messages.back().Parm1 & 0xffff, static_cast<std::uint32_t>(IDM_ASTEROID_OPTIONS));
@@ -182,7 +169,7 @@ TEST_F(WindowTest, TicksSendNoPaintRequestsAndResizingAsksForPaint) {
     Pump(200);
     EXPECT_GE(CountOf(WM_TIMER), 3);
     EXPECT_EQ(CountOf(WM_PAINT), Paints);
-    Frame()->resize(640, 520);
+    MainFrame()->resize(640, 520);
     Pump(50);
     EXPECT_GT(CountOf(WM_PAINT), Paints);
     const Rect Area = QueryWindowRect(ClientId);
@@ -192,9 +179,9 @@ TEST_F(WindowTest, TicksSendNoPaintRequestsAndResizingAsksForPaint) {
 
 TEST_F(WindowTest, ClosingTheFrameAsksTheProcedureInsteadOfClosing) {
     Messages.clear();
-    Frame()->close();
+    MainFrame()->close();
     EXPECT_EQ(CountOf(WM_CLOSE), 1);
-    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_TRUE(MainFrame()->isVisible());
 }
 
 TEST_F(WindowTest, MessagesPostedFromAnotherThreadArriveInOrder) {
@@ -221,7 +208,7 @@ TEST(MainWindow, ResizingStartsANewGameLaidOutForTheNewSize) {
     ShowMainWindow(0);
     Pump(50);
     ForceNewGame = 0;
-    Frame()->resize(900, 700);
+    MainFrame()->resize(900, 700);
     Pump(50);
     const Rect Client = QueryWindowRect(ClientId);
     EXPECT_EQ(ForceNewGame, 1);
@@ -251,7 +238,7 @@ TEST(MainWindow, AMaximisedWindowIsRememberedAndOpensMaximisedNextTime) {
     ASSERT_EQ(CreateMainWindow("Tyrvane", Recorder, &FrameId, &ClientId), 1);
     MainFrameWindow = FrameId;
     ShowMainWindow(0);
-    Frame()->showMaximized();
+    MainFrame()->showMaximized();
     Pump(50);
     ASSERT_EQ(WriteIniFile(), 1);
     DestroyMainWindow();
@@ -268,6 +255,5 @@ TEST(MainWindow, AMaximisedWindowIsRememberedAndOpensMaximisedNextTime) {
     std::filesystem::current_path(Old);
     std::filesystem::remove_all(Template);
 }
-
 
 }  // namespace
