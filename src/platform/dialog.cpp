@@ -40,7 +40,6 @@
 namespace {
 
 constexpr int DEFAULT_TEXT_LIMIT = 32;
-constexpr int MAX_TEXT_LIMIT = 32767;   // the most a QLineEdit takes
 
 QString FromLatin1(const char* Text) { return QString::fromLatin1(Text != nullptr ? Text : ""); }
 
@@ -128,16 +127,11 @@ private:
 };
 
 // What a multi-line edit exchanges its text through.
-struct Transfer {
-    char* Buffer = nullptr;
-    int Size = 0;
-};
-
 struct Control {
     const DialogTemplateRow* Row;
     QWidget* Widget;
     std::string Text;   // push buttons, check boxes and static texts: the text as set, with its tilde
-    Transfer Exchange;  // multi-line edits
+    MultilineBuffer Exchange;  // multi-line edits
 };
 
 class DialogWindow;
@@ -478,52 +472,27 @@ QString TextOf(const Control& C) {
     return FromLatin1(C.Text.c_str());
 }
 
-std::intptr_t MultilineMessage(Control& C, QPlainTextEdit* Edit, std::uint32_t Message, DialogParam Parm1,
-                               DialogParam Parm2) {
-    Transfer& T = C.Exchange;
-    QTextCursor Cursor(Edit->document());
-    const int Length = static_cast<int>(Edit->toPlainText().size());
-    switch (Message) {
-    case MLM_SETIMPORTEXPORT:
-        if (Parm1 == 0 || Parm2 == 0 || Parm2 > static_cast<DialogParam>(MAX_TEXT_LIMIT) * 1024) return 0;
-        T.Buffer = reinterpret_cast<char*>(Parm1);
-        T.Size = static_cast<int>(Parm2);
-        return 1;
-    case MLM_FORMAT:
-        return Parm1 == MLFIE_NOTRANS ? 1 : 0;
-    case MLM_DELETE: {
-        const int First = static_cast<int>(std::min<DialogParam>(Parm1, static_cast<DialogParam>(Length)));
-        const int Count = static_cast<int>(std::min<DialogParam>(Parm2, static_cast<DialogParam>(Length - First)));
+// A multi-line edit's text, changed through a cursor so that the edit keeps
+// its undo steps.
+class EditText final : public MultilineText {
+public:
+    explicit EditText(QPlainTextEdit* E) : Edit(E) {}
+    std::string Text() const override { return Edit->toPlainText().toLatin1().toStdString(); }
+    void Erase(int First, int Count) override {
+        QTextCursor Cursor(Edit->document());
         Cursor.setPosition(First);
         Cursor.setPosition(First + Count, QTextCursor::KeepAnchor);
         Cursor.removeSelectedText();
-        return Count;
     }
-    case MLM_IMPORT: {
-        auto* Point = reinterpret_cast<int*>(Parm1);
-        if (T.Buffer == nullptr || Point == nullptr) return 0;
-        const int Count = static_cast<int>(std::min<DialogParam>(Parm2, static_cast<DialogParam>(T.Size)));
-        Cursor.setPosition(std::clamp(*Point, 0, Length));
-        Cursor.insertText(QString::fromLatin1(T.Buffer, Count));
-        *Point += Count;
-        return Count;
+    void Insert(int At, const char* Text, int Count) override {
+        QTextCursor Cursor(Edit->document());
+        Cursor.setPosition(At);
+        Cursor.insertText(QString::fromLatin1(Text, Count));
     }
-    case MLM_EXPORT: {
-        auto* First = reinterpret_cast<int*>(Parm1);
-        auto* Count = reinterpret_cast<int*>(Parm2);
-        if (T.Buffer == nullptr || First == nullptr || Count == nullptr || *First < 0 || *Count < 0) return 0;
-        const QByteArray Text = Edit->toPlainText().toLatin1();
-        const int From = std::min(*First, static_cast<int>(Text.size()));
-        const int N = std::min({*Count, static_cast<int>(Text.size()) - From, T.Size});
-        std::memcpy(T.Buffer, Text.constData() + From, static_cast<std::size_t>(N));
-        *First += N;
-        *Count -= N;
-        return N;
-    }
-    default:
-        return 0;
-    }
-}
+
+private:
+    QPlainTextEdit* Edit;
+};
 
 }  // namespace
 
@@ -731,6 +700,9 @@ std::intptr_t SendDialogItemMessage(WindowId Dialog, int ControlId, std::uint32_
             return 0;
         }
     }
-    if (auto* Edit = dynamic_cast<QPlainTextEdit*>(W)) return MultilineMessage(*C, Edit, Message, Parm1, Parm2);
+    if (auto* Edit = dynamic_cast<QPlainTextEdit*>(W)) {
+        EditText Field(Edit);
+        return MultilineMessage(Field, C->Exchange, Message, Parm1, Parm2);
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "dialog_common.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -66,4 +67,46 @@ int GroupEnd(const DialogTemplate& Template, int Index) {
 std::uint32_t DefaultDialogProcedure(WindowId Dialog, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t) {
     if (Mess == WM_COMMAND) DismissDialog(Dialog, static_cast<int>(Parm1 & 0xffff));
     return 0;
+}
+
+std::intptr_t MultilineMessage(MultilineText& Field, MultilineBuffer& Buffer, std::uint32_t Message,
+                               DialogParam Parm1, DialogParam Parm2) {
+    const std::string Text = Field.Text();
+    const int Length = static_cast<int>(Text.size());
+    switch (Message) {
+    case MLM_SETIMPORTEXPORT:
+        if (Parm1 == 0 || Parm2 == 0 || Parm2 > static_cast<DialogParam>(MAX_TEXT_LIMIT) * 1024) return 0;
+        Buffer.Data = reinterpret_cast<char*>(Parm1);
+        Buffer.Size = static_cast<int>(Parm2);
+        return 1;
+    case MLM_FORMAT:
+        return Parm1 == MLFIE_NOTRANS ? 1 : 0;
+    case MLM_DELETE: {
+        const int First = static_cast<int>(std::min<DialogParam>(Parm1, static_cast<DialogParam>(Length)));
+        const int Count = static_cast<int>(std::min<DialogParam>(Parm2, static_cast<DialogParam>(Length - First)));
+        Field.Erase(First, Count);
+        return Count;
+    }
+    case MLM_IMPORT: {
+        auto* Point = reinterpret_cast<int*>(Parm1);
+        if (Buffer.Data == nullptr || Point == nullptr) return 0;
+        const int Count = static_cast<int>(std::min<DialogParam>(Parm2, static_cast<DialogParam>(Buffer.Size)));
+        Field.Insert(std::clamp(*Point, 0, Length), Buffer.Data, Count);
+        *Point += Count;
+        return Count;
+    }
+    case MLM_EXPORT: {
+        auto* First = reinterpret_cast<int*>(Parm1);
+        auto* Count = reinterpret_cast<int*>(Parm2);
+        if (Buffer.Data == nullptr || First == nullptr || Count == nullptr || *First < 0 || *Count < 0) return 0;
+        const int From = std::min(*First, Length);
+        const int N = std::min({*Count, Length - From, Buffer.Size});
+        std::memcpy(Buffer.Data, Text.data() + From, static_cast<std::size_t>(N));
+        *First += N;
+        *Count -= N;
+        return N;
+    }
+    default:
+        return 0;
+    }
 }

@@ -1,8 +1,15 @@
 // What the desktop and the null dialogs share: the templates as both read
-// them, and the default dialog procedure. Free of Qt; not for the game.
+// them, the multi-line field's messages, and the default dialog procedure.
+// Free of Qt; not for the game.
 #pragma once
 
+#include <string>
+
 #include "platform.h"
+
+// The longest text an entry field takes (the most a QLineEdit holds); the
+// null dialogs keep to it too, so that both answer alike.
+constexpr int MAX_TEXT_LIMIT = 32767;
 
 // One dialog of a template table: its dialog row and its control rows.
 struct DialogTemplate {
@@ -24,3 +31,25 @@ int DialogAreaHeight(const DialogTemplate& Template);
 // that control Index belongs to, and of the first control after it.
 int GroupStart(const DialogTemplate& Template, int Index);
 int GroupEnd(const DialogTemplate& Template, int Index);
+
+// A multi-line field's text as each platform keeps it (Latin-1).
+class MultilineText {
+public:
+    virtual std::string Text() const = 0;
+    virtual void Erase(int First, int Count) = 0;
+    virtual void Insert(int At, const char* Text, int Count) = 0;
+
+protected:
+    ~MultilineText() = default;
+};
+
+// The caller's buffer that a multi-line field's import and export go
+// through, set by MLM_SETIMPORTEXPORT; kept with the control.
+struct MultilineBuffer {
+    char* Data = nullptr;
+    int Size = 0;
+};
+
+// The MLM_ messages on such a field, both platforms alike.
+std::intptr_t MultilineMessage(MultilineText& Field, MultilineBuffer& Buffer, std::uint32_t Message,
+                               DialogParam Parm1, DialogParam Parm2);

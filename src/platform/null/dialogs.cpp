@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int DEFAULT_TEXT_LIMIT = 32;
-constexpr int MAX_TEXT_LIMIT = 32767;
 
 struct Control {
     const DialogTemplateRow* Row = nullptr;
@@ -38,8 +37,7 @@ struct Control {
     int Check = 0;                        // check boxes
     std::vector<std::string> Items;       // combo boxes: the list; spin buttons: the entries
     int Selection = -1;                   // combo boxes: the selected item; spin buttons: the entry shown
-    char* Buffer = nullptr;               // multi-line edits: the transfer buffer
-    int BufferSize = 0;
+    MultilineBuffer Exchange;             // multi-line edits
 };
 
 struct Dialog {
@@ -130,49 +128,26 @@ void Select(Dialog& D, Control& C, int Index, std::uint16_t Code) {
     Notify(D, C, Code);
 }
 
-std::intptr_t MultilineMessage(Dialog& D, Control& C, std::uint32_t Message, DialogParam Parm1, DialogParam Parm2) {
-    const int Length = static_cast<int>(C.Text.size());
-    switch (Message) {
-    case MLM_SETIMPORTEXPORT:
-        if (Parm1 == 0 || Parm2 == 0 || Parm2 > static_cast<DialogParam>(MAX_TEXT_LIMIT) * 1024) return 0;
-        C.Buffer = reinterpret_cast<char*>(Parm1);
-        C.BufferSize = static_cast<int>(Parm2);
-        return 1;
-    case MLM_FORMAT:
-        return Parm1 == MLFIE_NOTRANS ? 1 : 0;
-    case MLM_DELETE: {
-        const int First = static_cast<int>(std::min<DialogParam>(Parm1, static_cast<DialogParam>(Length)));
-        const int Count = static_cast<int>(std::min<DialogParam>(Parm2, static_cast<DialogParam>(Length - First)));
+// A multi-line edit's text in memory; each change notifies as a typed one.
+class StoredText final : public MultilineText {
+public:
+    StoredText(Dialog& Owner, Control& Field) : D(Owner), C(Field) {}
+    std::string Text() const override { return C.Text; }
+    void Erase(int First, int Count) override {
         std::string Text = C.Text;
         Text.erase(static_cast<std::size_t>(First), static_cast<std::size_t>(Count));
         SetText(D, C, std::move(Text));
-        return Count;
     }
-    case MLM_IMPORT: {
-        auto* Point = reinterpret_cast<int*>(Parm1);
-        if (C.Buffer == nullptr || Point == nullptr) return 0;
-        const int Count = static_cast<int>(std::min<DialogParam>(Parm2, static_cast<DialogParam>(C.BufferSize)));
+    void Insert(int At, const char* Added, int Count) override {
         std::string Text = C.Text;
-        Text.insert(static_cast<std::size_t>(std::clamp(*Point, 0, Length)), C.Buffer, static_cast<std::size_t>(Count));
+        Text.insert(static_cast<std::size_t>(At), Added, static_cast<std::size_t>(Count));
         SetText(D, C, std::move(Text));
-        *Point += Count;
-        return Count;
     }
-    case MLM_EXPORT: {
-        auto* First = reinterpret_cast<int*>(Parm1);
-        auto* Count = reinterpret_cast<int*>(Parm2);
-        if (C.Buffer == nullptr || First == nullptr || Count == nullptr || *First < 0 || *Count < 0) return 0;
-        const int From = std::min(*First, Length);
-        const int N = std::min({*Count, Length - From, C.BufferSize});
-        std::memcpy(C.Buffer, C.Text.data() + From, static_cast<std::size_t>(N));
-        *First += N;
-        *Count -= N;
-        return N;
-    }
-    default:
-        return 0;
-    }
-}
+
+private:
+    Dialog& D;
+    Control& C;
+};
 
 }  // namespace
 
@@ -374,8 +349,10 @@ std::intptr_t SendDialogItemMessage(WindowId Handle, int ControlId, std::uint32_
         default:
             return 0;
         }
-    case DLG_MULTILINE_EDIT:
-        return MultilineMessage(*D, *C, Message, Parm1, Parm2);
+    case DLG_MULTILINE_EDIT: {
+        StoredText Field(*D, *C);
+        return MultilineMessage(Field, C->Exchange, Message, Parm1, Parm2);
+    }
     default:
         return 0;
     }
