@@ -347,16 +347,17 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    // Whether a client of the user the game runs as is let in, tried for up
-    // to three seconds with xdpyinfo; true where xdpyinfo is missing.
-    bool LetsIn(bool Unprivileged) const {
+    // Whether a client of the user the game runs as (nobody, where the
+    // tests run as root) is let in, tried for up to three seconds with
+    // xdpyinfo; true where xdpyinfo is missing.
+    bool LetsInTheGamesUser() const {
         for (int I = 0; I < 30; ++I) {
             const pid_t Probe = fork();
             if (Probe == 0) {
                 const int Null = open("/dev/null", O_WRONLY);
                 dup2(Null, 1);
                 dup2(Null, 2);
-                if (Unprivileged && geteuid() == 0 &&
+                if (geteuid() == 0 &&
                     (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
                     _exit(97);
                 execlp("xdpyinfo", "xdpyinfo", "-display", Name.c_str(), static_cast<char*>(nullptr));
@@ -427,7 +428,7 @@ TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     RunDirectory Dir;
     VirtualDisplay Display(Dir.Root / "xvfb.log");
     if (Display.Name.empty()) GTEST_SKIP() << "no Xvfb\n" << ReadText(Dir.Root / "xvfb.log");
-    if (!Display.LetsIn(true)) GTEST_SKIP() << "the display lets no unprivileged client in\n" << Display.Messages();
+    if (!Display.LetsInTheGamesUser()) GTEST_SKIP() << "the display lets no unprivileged client in\n" << Display.Messages();
     PutGameFiles(Dir.Game());
     fs::permissions(Dir.Game(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);

@@ -341,15 +341,15 @@ public:
         QWindow* Native = window()->windowHandle();
         if (Store == nullptr || Native == nullptr || !Banner.empty() || devicePixelRatio() != 1) return false;
         const QPoint Offset = mapTo(window(), QPoint(0, 0));
-        const QRegion InWindow = Finished.Changed.intersected(rect()).translated(Offset);
-        if (InWindow.isEmpty()) return true;
+        const QRegion Changed = Finished.Changed.intersected(rect());
+        if (Changed.isEmpty()) return true;
+        const QRegion InWindow = Changed.translated(Offset);
         Store->beginPaint(InWindow);
         auto* Image = dynamic_cast<QImage*>(Store->paintDevice());
         const bool Plain = Image != nullptr && Image->devicePixelRatio() == 1 &&
                            (Image->format() == QImage::Format_RGB32 ||
                             Image->format() == QImage::Format_ARGB32_Premultiplied);
-        const bool Shown = Plain && CanvasCopyFrame(Canvas, *Image, Offset, Finished.Changed.intersected(rect()),
-                                                    Finished.Number);
+        const bool Shown = Plain && CanvasCopyFrame(Canvas, *Image, Offset, Changed, Finished.Number);
         Store->endPaint();
         if (Shown) Store->flush(InWindow, Native);
         return Plain;
