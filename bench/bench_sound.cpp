@@ -51,6 +51,7 @@ void StartSoundOnce() {
         WaveFileWrite(S.FileName, 22050, 16, 1, Samples.data(), static_cast<std::uint32_t>(Samples.size()));
     EnableSound = 1;
     SoundLevel = 100;
+    WaveDeviceTimeMixing(true);
     InitializeSounds();
     InitializeSoundsForGame();
     std::filesystem::current_path("/");

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -305,12 +306,56 @@ static int CreateTemporary(const std::string& Target, std::string* TemporaryName
 // Writes the lines; false on a write error, with errno saying why.
 using LineWriter = std::function<bool(std::FILE* File)>;
 
+// What WriteLines writes, in memory; false with errno set when it fails.
+static bool RenderLines(const LineWriter& WriteLines, std::string* Bytes) {
+    char* Buffer = nullptr;
+    std::size_t Size = 0;
+    std::FILE* Memory = open_memstream(&Buffer, &Size);
+    if (Memory == nullptr) return false;
+    errno = 0;
+    bool Rendered = WriteLines(Memory);
+    const int Error = errno != 0 ? errno : EIO;
+    Rendered = std::fclose(Memory) == 0 && Rendered;
+    if (Rendered) Bytes->assign(Buffer, Size);
+    std::free(Buffer);
+    if (!Rendered) errno = Error;
+    return Rendered;
+}
+
+// Whether the regular file Path holds exactly Bytes.
+static bool HoldsAlready(const std::string& Path, const std::string& Bytes) {
+    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (Fd < 0) return false;
+    struct stat Info;
+    bool Same = fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) &&
+                static_cast<std::uint64_t>(Info.st_size) == Bytes.size();
+    std::string Held(Same ? Bytes.size() : 0, '\0');
+    for (std::size_t Done = 0; Same && Done < Held.size();) {
+        const ssize_t Got = read(Fd, Held.data() + Done, Held.size() - Done);
+        if (Got <= 0) Same = false;
+        else Done += static_cast<std::size_t>(Got);
+    }
+    close(Fd);
+    return Same && Held == Bytes;
+}
+
 // Writes the file Name through WriteLines and puts it in place of the old
 // one. Any failure is reported with the system's reason, the temporary file
 // removed and the old file left untouched; returns 1 on success, 0 on failure.
+// A file that already holds those bytes is left as it is: starting the game
+// or saving an unchanged scenario then neither writes nor waits for the disk.
 static int ReplaceFile(const char* Name, const LineWriter& WriteLines) {
     errno = ENOENT;   // what an empty name means
     const std::string Target = Name[0] != '\0' ? ReplacementTarget(Name) : std::string();
+    std::string Bytes;
+    if (!Target.empty() && !RenderLines(WriteLines, &Bytes)) {
+        ReportFile("Unable to write file '%s'", Name, errno);
+        return 0;
+    }
+    if (!Target.empty() && HoldsAlready(Target, Bytes)) {
+        RemoveStaleTemporaries(Target);
+        return 1;
+    }
     std::string TemporaryName;
     const int Fd = !Target.empty() ? CreateTemporary(Target, &TemporaryName) : -1;
     if (Fd < 0) {
@@ -332,7 +377,7 @@ static int ReplaceFile(const char* Name, const LineWriter& WriteLines) {
         return Done;
     };
     errno = 0;
-    bool Written = Step(WriteLines(File));
+    bool Written = Step(std::fwrite(Bytes.data(), 1, Bytes.size(), File) == Bytes.size());
     Written = Step(std::fflush(File) == 0) && Written;
     Written = Step(fsync(fileno(File)) == 0) && Written;
     Written = Step(std::fclose(File) == 0) && Written;

@@ -448,6 +448,42 @@ TEST_F(CfgFileTest, TheFileAndThenItsDirectoryReachTheDisk) {
     }
 }
 
+// Starting the game writes both files back; when a file holds those bytes
+// already, it is left as it is: no write, no wait for the disk, and nothing
+// to fail in a directory the game may not write. A change is written.
+TEST_F(CfgFileTest, AFileThatHoldsWhatWouldBeWrittenIsLeftAsItIs) {
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "same.cfg");
+    ASSERT_EQ(WriteCfgFile(), 1);
+    struct stat Before {};
+    ASSERT_EQ(stat("same.cfg", &Before), 0);
+    const std::string Stale = "same.cfg." + std::to_string(AnEndedProcess()) + "-0.tmp";
+    WriteText(Stale, "half a scenario");
+    ASSERT_EQ(chmod(".", 0555), 0);
+    Synced.clear();
+    RecordSyncs = true;
+    const int Unchanged = WriteCfgFile();
+    RecordSyncs = false;
+    ASSERT_EQ(chmod(".", 0755), 0);
+    EXPECT_EQ(Unchanged, 1);
+    EXPECT_TRUE(RecordedBoxes.empty());
+    EXPECT_TRUE(Synced.empty()) << Synced.size() << " syncs";
+    struct stat After {};
+    ASSERT_EQ(stat("same.cfg", &After), 0);
+    EXPECT_EQ(After.st_ino, Before.st_ino) << "the file was replaced";
+    ASSERT_EQ(WriteCfgFile(), 1);
+    EXPECT_FALSE(std::filesystem::exists(Stale)) << "the stale temporary file stayed";
+
+    GravityPPSS += 1.0f;
+    Synced.clear();
+    RecordSyncs = true;
+    EXPECT_EQ(WriteCfgFile(), 1);
+    RecordSyncs = false;
+    EXPECT_EQ(Synced.size(), 2u);
+    ASSERT_EQ(stat("same.cfg", &After), 0);
+    EXPECT_NE(After.st_ino, Before.st_ino);
+    EXPECT_NE(ReadText("same.cfg").find("gravity=36001\n"), std::string::npos);
+}
+
 // At start-up the scenario is read and written back in the canonical form.
 // What the reader could not use must not vanish in that rewrite.
 TEST_F(CfgFileTest, TheStartUpRewriteKeepsAFileWithUnreadableLinesBesideIt) {

@@ -98,15 +98,42 @@ public:
 };
 
 const fs::path RUN = fs::path(TYRVANE_BIN_DIR) / "run";
-const std::string OLD_INI = "configuration file=tyrvane.cfg\nenable log file=0\nmaximize=0\n";
+
+// The scenario and the settings as the game writes them, and as a person
+// may have written them: the same values, with capital keys and DOS line
+// ends, which the start-up rewrite turns into the written form. A file
+// already in its written form is not written again, so only the second
+// kind makes the game write at start-up and at the end.
+const std::string NEW_SCENARIO = ReadText(RUN / "demo.cfg");
+const std::string NEW_INI = "configuration file=tyrvane.cfg\nenable log file=0\nmaximize=0\n";
+std::string HandWritten(const std::string& Written) {
+    std::string Text;
+    for (std::size_t Start = 0; Start < Written.size();) {
+        const std::size_t End = Written.find('\n', Start);
+        std::string Line = Written.substr(Start, End - Start);
+        for (std::size_t I = 0; I < Line.size() && Line[I] != '='; ++I)
+            Line[I] = static_cast<char>(std::toupper(static_cast<unsigned char>(Line[I])));
+        Text += Line + "\r\n";
+        Start = End == std::string::npos ? Written.size() : End + 1;
+    }
+    return Text;
+}
+const std::string OLD_SCENARIO = HandWritten(NEW_SCENARIO);
+const std::string OLD_INI = HandWritten(NEW_INI);
 
 // The game's files, with a scenario that differs from the defaults, so that
-// a lost or mixed file shows.
+// a lost or mixed file shows; both hand-written, so that the game writes them.
 void PutGameFiles(const fs::path& Game) {
     for (const auto& Entry : fs::directory_iterator(RUN))
         if (Entry.path().extension() == ".wav") fs::copy_file(Entry.path(), Game / Entry.path().filename());
-    fs::copy_file(RUN / "demo.cfg", Game / "tyrvane.cfg");
+    WriteText(Game / "tyrvane.cfg", OLD_SCENARIO);
     WriteText(Game / "tyrvane.ini", OLD_INI);
+}
+
+// Makes the game directory one the game may read but not write.
+void MakeReadOnly(const fs::path& Game) {
+    fs::permissions(Game, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
 }
 
 // Starts the program in Dir, sends the signal after the delay and waits.
@@ -207,12 +234,10 @@ struct FaultCase {
 };
 
 TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
-    const std::string DemoScenario = ReadText(RUN / "demo.cfg");
     const FaultCase Cases[] = {
         {"a directory the game may not write",
          [](const RunDirectory& Dir, Launch& How) {
-             fs::permissions(Dir.Game(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             MakeReadOnly(Dir.Game());
              How.Unprivileged = true;
              return true;
          },
@@ -220,6 +245,15 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
          {"Error: Unable to open file 'tyrvane.cfg': Permission denied",
           "Error: Unable to open file 'tyrvane.ini': Permission denied"},
          1},
+        {"a directory the game may not write, with files it need not write",
+         [](const RunDirectory& Dir, Launch& How) {
+             WriteText(Dir.Game() / "tyrvane.cfg", NEW_SCENARIO);
+             WriteText(Dir.Game() / "tyrvane.ini", NEW_INI);
+             MakeReadOnly(Dir.Game());
+             How.Unprivileged = true;
+             return true;
+         },
+         {}, 0},
         {"a full disk",
          [](const RunDirectory& Dir, Launch&) { return MountFullDisk(Dir.Game()); },
          {"Error: Unable to write file 'tyrvane.cfg': No space left on device",
@@ -261,6 +295,8 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
                                                     "shieldup.wav", "shot.wav", "thrust.wav"};
         std::vector<std::string> Waves;
         for (const std::string& W : WaveNames) Waves.push_back(ReadText(Dir.Game() / W));
+        const std::string Scenario = ReadText(Dir.Game() / "tyrvane.cfg");
+        const std::string Settings = ReadText(Dir.Game() / "tyrvane.ini");
         const Outcome Result = RunProgram(Dir, How);
         ASSERT_TRUE(Result.Ended) << "did not end within ten seconds of SIGTERM:\n" << Result.Errors;
         ASSERT_TRUE(WIFEXITED(Result.Status)) << "ended by signal " << WTERMSIG(Result.Status) << ":\n"
@@ -275,8 +311,13 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
         EXPECT_EQ(NamesIn(Dir.Game()), Before);
         for (std::size_t I = 0; I < WaveNames.size(); ++I)
             EXPECT_EQ(ReadText(Dir.Game() / WaveNames[I]), Waves[I]) << WaveNames[I];
-        EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.cfg"), DemoScenario);
-        EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.ini"), OLD_INI);
+        const std::string ScenarioAfter = ReadText(Dir.Game() / "tyrvane.cfg");
+        const std::string SettingsAfter = ReadText(Dir.Game() / "tyrvane.ini");
+        EXPECT_TRUE(ScenarioAfter == Scenario || ScenarioAfter == NEW_SCENARIO) << ScenarioAfter;
+        EXPECT_TRUE(SettingsAfter == Settings || SettingsAfter == NEW_INI) << SettingsAfter;
+        if (Result.Errors.find("tyrvane.cfg") == std::string::npos) {
+            EXPECT_EQ(ScenarioAfter, NEW_SCENARIO) << "not written, and not reported";
+        }
         if (Case.Mounts) umount2(Dir.Game().c_str(), MNT_DETACH);
     }
 }
@@ -287,10 +328,9 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
 // whole, never a mix. What a killed save leaves behind, its temporary file,
 // the next save removes.
 TEST(Faults, KilledWhileSavingEachFileIsTheOldOrTheNewOneWhole) {
-    std::string OldScenario = ReadText(RUN / "demo.cfg");
-    for (char& C : OldScenario) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));   // keys fold
-    const std::string NewScenario = ReadText(RUN / "demo.cfg");
-    const std::string OldSettings = "Configuration File=tyrvane.cfg\r\nenable log file=0\r\nmaximize=0\r\n";
+    const std::string& OldScenario = OLD_SCENARIO;
+    const std::string& NewScenario = NEW_SCENARIO;
+    const std::string& OldSettings = OLD_INI;
     ASSERT_NE(OldScenario, NewScenario);
     RunDirectory Dir;
     PutGameFiles(Dir.Game());
@@ -309,7 +349,7 @@ TEST(Faults, KilledWhileSavingEachFileIsTheOldOrTheNewOneWhole) {
         const std::string Scenario = ReadText(Dir.Game() / "tyrvane.cfg");
         const std::string Settings = ReadText(Dir.Game() / "tyrvane.ini");
         ASSERT_TRUE(Scenario == OldScenario || Scenario == NewScenario) << "a mixed scenario:\n" << Scenario;
-        ASSERT_TRUE(Settings == OldSettings || Settings == OLD_INI) << "mixed settings:\n" << Settings;
+        ASSERT_TRUE(Settings == OldSettings || Settings == NEW_INI) << "mixed settings:\n" << Settings;
         (Scenario == NewScenario ? New : Old) += 1;
         LeftTemporary += TemporaryFilesIn(Dir.Game()) > 0;
     }
@@ -326,7 +366,7 @@ TEST(Faults, KilledWhileSavingEachFileIsTheOldOrTheNewOneWhole) {
     EXPECT_EQ(WEXITSTATUS(Result.Status), 0) << Result.Errors;
     EXPECT_EQ(TemporaryFilesIn(Dir.Game()), 0) << "stale temporary files stayed";
     EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.cfg"), NewScenario);
-    EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.ini"), OLD_INI);
+    EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.ini"), NEW_INI);
 }
 
 
@@ -430,8 +470,7 @@ TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     if (Display.Name.empty()) GTEST_SKIP() << "no Xvfb\n" << ReadText(Dir.Root / "xvfb.log");
     if (!Display.LetsInTheGamesUser()) GTEST_SKIP() << "the display lets no unprivileged client in\n" << Display.Messages();
     PutGameFiles(Dir.Game());
-    fs::permissions(Dir.Game(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    MakeReadOnly(Dir.Game());
     Launch How;
     How.Display = Display.Name;
     How.Unprivileged = true;

@@ -112,7 +112,7 @@ CanvasBitmap NewPicture(int Width, int Height) {
     Picture.Width = std::max(Width, 1);
     Picture.Height = std::max(Height, 1);
     Picture.Bits.assign(static_cast<std::size_t>(Picture.Width) * static_cast<std::size_t>(Picture.Height),
-                        0xff000000u);
+                        BLACK);
     return Picture;
 }
 
@@ -325,7 +325,13 @@ void CanvasResize(CanvasId Id, int Width, int Height) {
     std::lock_guard<std::mutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
-    C->Picture = NewPicture(Width, Height);
+    // The window's first layout usually keeps the size the canvas was made
+    // with; clearing the picture in place then spares a second allocation
+    // and its page faults before the window can be shown.
+    if (C->Picture.Width == std::max(Width, 1) && C->Picture.Height == std::max(Height, 1))
+        std::fill(C->Picture.Bits.begin(), C->Picture.Bits.end(), BLACK);
+    else
+        C->Picture = NewPicture(Width, Height);
     C->Finished = false;
     C->Changed.clear();
     C->Texts.clear();

@@ -109,6 +109,11 @@ Mixer Mix;
 // Set by a test: idle by pausing whatever the driver.
 std::atomic<bool> ForcePause{false};
 
+// Set by the sound benchmark: the mixing's own CPU time is measured. Reading
+// a thread's CPU clock is a system call, two per mixing call, which a game
+// that only plays has no use for.
+std::atomic<bool> TimeMixing{false};
+
 // Set at exit: SDL's thread may still run while the process ends, and then
 // it must not post into a window system that is going away.
 std::atomic<bool> Exiting{false};
@@ -147,7 +152,8 @@ void SDLCALL MixCallback(void*, Uint8* Stream, int Length) {
     std::unique_lock<std::mutex> Lock(MixLock);
     // Nothing to mix: sleep until a play or the close.
     if (Mix.Sleeps) MixWake.wait(Lock, [] { return Mix.State == PLAYING || Mix.Closing; });
-    const std::uint64_t CpuStart = ThreadCpuNs();
+    const bool Timed = TimeMixing.load(std::memory_order_relaxed);
+    const std::uint64_t CpuStart = Timed ? ThreadCpuNs() : 0;
     const std::uint32_t Room = static_cast<std::uint32_t>(Length);
     std::uint32_t Done = 0;
     if (Mix.State == PLAYING && Mix.WaitingForFirstMix) {
@@ -180,7 +186,7 @@ void SDLCALL MixCallback(void*, Uint8* Stream, int Length) {
     }
     std::memset(Stream + Done, Mix.EightBit ? 0x80 : 0, Room - Done);
     ++Mix.Statistics.Callbacks;
-    Mix.Statistics.CallbackCpuNsTotal += ThreadCpuNs() - CpuStart;
+    if (Timed) Mix.Statistics.CallbackCpuNsTotal += ThreadCpuNs() - CpuStart;
     if (Mix.Sleeps || Mix.State == PLAYING || !Mix.Running) return;
     // Nothing more to mix: no more calls until the next play.
     Mix.Running = false;
@@ -412,6 +418,8 @@ const WaveDeviceModule SdlWaveDevice = {Open, Set, Play, Pause, Close, GetErrorS
 const WaveDeviceModule& PlatformWaveDevice = SdlWaveDevice;
 
 void WaveDeviceIdleByPausing(bool Pause) { ForcePause.store(Pause); }
+
+void WaveDeviceTimeMixing(bool On) { TimeMixing.store(On); }
 
 WaveDeviceStatistics WaveDeviceGetStatistics() {
     std::lock_guard<std::mutex> Guard(MixLock);

@@ -121,10 +121,12 @@ struct WaveDeviceStatistics {
     std::uint64_t StartLatencyNsTotal;     // from the play command to its first mixing
     std::uint64_t StartLatencyNsMax;
     std::uint64_t Callbacks;               // mixing calls (none while nothing plays)
-    std::uint64_t CallbackCpuNsTotal;      // CPU time spent mixing
+    std::uint64_t CallbackCpuNsTotal;      // CPU time spent mixing, while timed
     std::uint64_t BytesPlayed;             // sample bytes taken from the playlists
 };
 WaveDeviceStatistics WaveDeviceGetStatistics();
+// Benchmarks: whether the mixing calls measure their CPU time (off by default).
+void WaveDeviceTimeMixing(bool On);
 // Tests: outputs opened from now on are idle by pausing, whatever the driver
 // (see wavedevice.cpp).
 void WaveDeviceIdleByPausing(bool Pause);

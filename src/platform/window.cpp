@@ -27,6 +27,7 @@
 #include <QProxyStyle>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimerEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -35,6 +36,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstdio>
@@ -205,7 +207,10 @@ public:
     ~ClientWidget() override { CanvasDestroy(Canvas); }
 
     CanvasId Canvas;
-    std::map<std::uint32_t, QTimer*> Timers;
+    // The window's timers: our identifier by Qt's, which is all a timer
+    // event carries. Timer events reach the widget without the signal and
+    // slot machinery a QTimer adds to every tick.
+    std::map<int, std::uint32_t> Timers;
 
 protected:
     bool event(QEvent* Event) override {
@@ -238,6 +243,12 @@ protected:
             if (CanvasHasUnshown(Canvas)) OnFrameDone(nullptr);
         }
         if (!Banner.empty() && Event->region().intersects(BannerRect())) PaintBanner(Painter);
+    }
+
+    void timerEvent(QTimerEvent* Event) override {
+        const auto Found = Timers.find(Event->timerId());
+        if (Found == Timers.end()) return QWidget::timerEvent(Event);
+        Deliver(WM_TIMER, Found->second, 0);
     }
 
     void resizeEvent(QResizeEvent*) override {
@@ -661,20 +672,23 @@ int PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, M
     return 1;
 }
 
-void StartTimer(WindowId, std::uint32_t Id, int Milliseconds) {
-    if (Client == nullptr) return;
-    QTimer*& Timer = Client->Timers[Id];
-    if (Timer == nullptr) {
-        Timer = new QTimer(Client);
-        Timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(Timer, &QTimer::timeout, [Id] { Deliver(WM_TIMER, Id, 0); });
-    }
-    Timer->start(Milliseconds);
-}
-
 void StopTimer(WindowId, std::uint32_t Id) {
     if (Client == nullptr) return;
-    if (const auto Found = Client->Timers.find(Id); Found != Client->Timers.end()) Found->second->stop();
+    for (auto Timer = Client->Timers.begin(); Timer != Client->Timers.end(); ++Timer) {
+        if (Timer->second == Id) {
+            Client->killTimer(Timer->first);
+            Client->Timers.erase(Timer);
+            return;
+        }
+    }
+}
+
+// Starting a running timer starts it again with the new interval.
+void StartTimer(WindowId Window, std::uint32_t Id, int Milliseconds) {
+    if (Client == nullptr) return;
+    StopTimer(Window, Id);
+    if (const int QtId = Client->startTimer(std::max(Milliseconds, 0), Qt::PreciseTimer); QtId != 0)
+        Client->Timers[QtId] = Id;
 }
 
 void RunMessageLoop() {
