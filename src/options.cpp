@@ -35,12 +35,12 @@ constexpr int LINE_BUFFER_SIZE = CFG_FILE_NAME_SIZE + 64;
 // Reports
 
 // "<Format with Name>: <the system's reason>", as an error.
-static void ReportFile(const char* Format, const char* Name, int Error) {
+static void ReportFile(const char* Format, const char* Name, int Error, const std::string& Detail = "") {
     char Text[CFG_FILE_NAME_SIZE + 160];
     const int Length = std::snprintf(Text, sizeof Text, Format, Name);
     if (Error != 0 && Length >= 0 && static_cast<std::size_t>(Length) < sizeof Text)
         std::snprintf(Text + Length, sizeof Text - static_cast<std::size_t>(Length), ": %s", std::strerror(Error));
-    MessageDisplayRoutine(SEV_ERROR, Text);
+    MessageDisplayRoutine(SEV_ERROR, (Text + Detail).c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -303,6 +303,21 @@ static int CreateTemporary(const std::string& Target, std::string* TemporaryName
     return -1;
 }
 
+// A save makes its new file beside the old one, so a folder that cannot be
+// written fails it even where the file itself could be: the report then
+// names the folder, or the person would look at the file.
+static std::string UnwritableFolder(const std::string& Target, int Error) {
+    if (Error != EACCES && Error != EPERM && Error != EROFS) return "";
+    const std::size_t Slash = Target.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Target.substr(0, Slash);
+    if (access(Folder.c_str(), W_OK) == 0) return "";
+    std::error_code Failed;
+    const std::filesystem::path Whole = std::filesystem::absolute(Folder, Failed).lexically_normal();
+    std::string Shown = Failed ? Folder : Whole.string();
+    if (Shown.size() > 1 && Shown.back() == '/') Shown.pop_back();
+    return " (no file can be made in the folder '" + Shown + "')";
+}
+
 // Writes the lines; false on a write error, with errno saying why.
 using LineWriter = std::function<bool(std::FILE* File)>;
 
@@ -359,7 +374,8 @@ static int ReplaceFile(const char* Name, const LineWriter& WriteLines) {
     std::string TemporaryName;
     const int Fd = !Target.empty() ? CreateTemporary(Target, &TemporaryName) : -1;
     if (Fd < 0) {
-        ReportFile("Unable to open file '%s'", Name, errno);
+        const int Error = errno;
+        ReportFile("Unable to open file '%s'", Name, Error, Target.empty() ? "" : UnwritableFolder(Target, Error));
         return 0;
     }
     std::FILE* File = fdopen(Fd, "w");

@@ -47,8 +47,9 @@ int SoundSettingsChangedSinceDeath() {
 
 const WaveDeviceModule* WaveDevice = &PlatformWaveDevice;
 
-// The one buffer for device error texts.
-static char Buffer[100];
+// The one buffer for device error texts. It holds the device's own reason
+// too, which may name a file by its whole path: 100 characters cut that off.
+static char Buffer[640];
 
 void SoundTrace(int Flush, const char* Format, ...) {
     if (EnableLogFile == 0 || LogFile == nullptr) return;

@@ -64,6 +64,7 @@ struct Launch {
     int MillisecondsBeforeSignal = 2000;
     int Signal = SIGTERM;
     std::string Display;                 // an X display to show the game on, else offscreen
+    std::string LibraryPath;             // searched first for the libraries loaded at run time
 };
 
 struct Outcome {
@@ -152,6 +153,10 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
                                            "DISPLAY=" + How.Display, "SDL_AUDIODRIVER=" + How.AudioDriver,
                                            "HOME=" + Home, "XDG_CONFIG_HOME=" + Home, "XDG_CACHE_HOME=" + Home,
                                            "XDG_RUNTIME_DIR=" + Home, "XDG_DATA_HOME=" + Home});
+    if (!How.LibraryPath.empty()) {
+        std::erase_if(Environment, [](const std::string& E) { return E.rfind("LD_LIBRARY_PATH=", 0) == 0; });
+        Environment.push_back("LD_LIBRARY_PATH=" + How.LibraryPath);
+    }
     const std::string Game = Dir.Game().string(), Errors = (Dir.Root / "stderr.txt").string();
     const bool DropPrivileges = How.Unprivileged && geteuid() == 0;
     // Nobody may not reach the build directory: run a copy of the program
@@ -241,9 +246,12 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
              How.Unprivileged = true;
              return true;
          },
-         // At start-up (the scenario and the settings) and on SIGTERM (the settings).
-         {"Error: Unable to open file 'tyrvane.cfg': Permission denied",
-          "Error: Unable to open file 'tyrvane.ini': Permission denied"},
+         // At start-up (the scenario and the settings) and on SIGTERM (the
+         // settings); the folder is what the person must change.
+         {"Error: Unable to open file 'tyrvane.cfg': Permission denied (no file can be made in the folder "
+          "'{game}')",
+          "Error: Unable to open file 'tyrvane.ini': Permission denied (no file can be made in the folder "
+          "'{game}')"},
          1},
         {"a directory the game may not write, with files it need not write",
          [](const RunDirectory& Dir, Launch& How) {
@@ -280,6 +288,15 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
              return true;
          },
          {"The audio system cannot be started (Audio target 'nosuchdriver' not available)"}, 0},
+        {"an SDL library that cannot be loaded",
+         [](const RunDirectory& Dir, Launch& How) {
+             const fs::path Libraries = Dir.Root / "libraries";
+             fs::create_directory(Libraries);
+             WriteText(Libraries / "libSDL2-2.0.so.0", "not a library\n");
+             How.LibraryPath = Libraries.string();
+             return true;
+         },
+         {"The audio system cannot be started (", "libSDL2-2.0.so.0: file too short)"}, 0},
     };
     for (const FaultCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -302,9 +319,12 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
         ASSERT_TRUE(WIFEXITED(Result.Status)) << "ended by signal " << WTERMSIG(Result.Status) << ":\n"
                                               << Result.Errors;
         EXPECT_EQ(WEXITSTATUS(Result.Status), Case.ExitCode) << Result.Errors;
-        for (const std::string& Report : Case.Reports)
+        for (std::string Report : Case.Reports) {
+            if (const std::size_t Game = Report.find("{game}"); Game != std::string::npos)
+                Report.replace(Game, 6, fs::canonical(Dir.Game()).string());
             EXPECT_NE(Result.Errors.find(Report), std::string::npos) << "no report " << Report << " in:\n"
                                                                    << Result.Errors;
+        }
         // Nothing lost: the same files, the sounds untouched, no temporary
         // file left, the scenario and the settings as they were (or written
         // again with the same values).

@@ -76,7 +76,7 @@ std::uint16_t OpenId = 0;             // 0 while closed
 std::uint16_t LastId = 0;
 const PlayListCommand* OpenPlayList = nullptr;
 Format CurrentFormat = DEFAULT_FORMAT;
-char SdlError[96] = "";
+char SdlError[512] = "";
 
 // They live for the whole process: SDL's thread may still sleep on them when
 // the process ends.
