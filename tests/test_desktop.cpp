@@ -12,12 +12,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/window_internal.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 #include "tyrvane.h"
@@ -302,6 +305,21 @@ TEST_F(Controllers, EachInputWorksItsControlAndStartPauses) {
     // A stick barely moved does nothing.
     SDL_JoystickSetVirtualAxis(Pad, SDL_CONTROLLER_AXIS_LEFTX, 8000);
     EXPECT_TRUE(Read().empty());
+}
+
+// While no controller is plugged in, the look for one rides on the
+// window's timer ticks, at most every 250 ms, instead of a wake-up of its own.
+TEST_F(Controllers, WhileNoneIsPluggedInTheTicksLookForOne) {
+    Read();
+    Plug();
+    std::this_thread::sleep_for(std::chrono::milliseconds(260));
+    GameControllersOnTick();
+    EXPECT_EQ(GameControllerCount(), 1);
+    Unplug();
+    GameControllersOnTick();   // a controller is open: the 10 ms timer reads it, not the tick
+    EXPECT_EQ(GameControllerCount(), 1);
+    Read();
+    EXPECT_EQ(GameControllerCount(), 0);
 }
 
 TEST_F(Controllers, PluggedInWhileRunningAndPulledOutWithAControlHeld) {

@@ -134,10 +134,14 @@ bool PresentFrameWith(CanvasId Id, const QRegion& Region, std::uint64_t Number, 
 // 0xffRRGGBB pixels as the picture does.
 void Copy(const CanvasState& C, Presentation& P, QImage& Target, QPoint Offset, const QRegion& Region) {
     const QRect Room = WholeOf(C).intersected(Target.rect().translated(-Offset));
+    // The rows are found from the first one: every scanLine() call checks
+    // whether the image must be detached, a dozen calls per row.
+    uchar* const Rows = Target.bits();
+    const qsizetype Stride = Target.bytesPerLine();
     for (const QRect& Part : Region.intersected(Room)) {
         const auto Bytes = static_cast<std::size_t>(Part.width()) * sizeof(CanvasRgb);
         for (int Y = Part.top(); Y <= Part.bottom(); ++Y)
-            std::memcpy(reinterpret_cast<CanvasRgb*>(Target.scanLine(Y + Offset.y())) + Part.left() + Offset.x(),
+            std::memcpy(reinterpret_cast<CanvasRgb*>(Rows + (Y + Offset.y()) * Stride) + Part.left() + Offset.x(),
                         C.Picture.Row(Y) + Part.left(), Bytes);
         ++P.Statistics.Rectangles;
         P.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;

@@ -2,9 +2,11 @@
 // works become the five controls of the player's ship, as the keys are.
 //
 // A timer on the main thread reads SDL's events every 10 ms while a
-// controller is open, every 250 ms while none is (then only a controller
-// plugged in is looked for, and waking the main thread a hundred times a
-// second would cost more than the rest of the game): controllers plugged in
+// controller is open. While none is, only a controller plugged in is looked
+// for, every 250 ms, and that look rides on the window's timer ticks
+// (GameControllersOnTick), which wake the main thread anyway: a wake-up of
+// its own four times a second costs more than the look. The timer then only
+// stands in, once a second, for ticks that do not come. Controllers plugged in
 // (those present at the start come the same way) are opened, those pulled
 // out closed. Then the state of every open controller is read
 // and joined (a control is held while any controller holds it), and each
@@ -18,15 +20,18 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "platform.h"
 #include "sdl_library.h"
+#include "window_internal.h"
 
 namespace {
 
 constexpr int POLL_MILLISECONDS = 10;
-constexpr int IDLE_POLL_MILLISECONDS = 250;
+constexpr auto IDLE_POLL_INTERVAL = std::chrono::milliseconds(250);
+constexpr int IDLE_FALLBACK_MILLISECONDS = 1000;
 // Half way for a stick, a quarter for a trigger, whose rest is 0.
 constexpr int STICK_THRESHOLD = 16384;
 constexpr int TRIGGER_THRESHOLD = 8192;
@@ -69,6 +74,7 @@ QTimer* Timer = nullptr;
 std::vector<SDL_GameController*> Open;
 Controls Told{};          // what the window procedure was last told
 bool StartHeld = false;
+std::chrono::steady_clock::time_point LastPoll;   // of SDL's events
 
 void OpenController(int DeviceIndex) {
     SDL_GameController* Controller = sdl::GameControllerOpen(DeviceIndex);
@@ -149,10 +155,15 @@ void PollGameControllers() {
     Tell(Now);
     if (Start && !StartHeld) PostWindowMessage(Target, WM_COMMAND, PauseCommand, 0);
     StartHeld = Start;
-    if (Timer != nullptr) {
-        const int Interval = Open.empty() ? IDLE_POLL_MILLISECONDS : POLL_MILLISECONDS;
-        if (Timer->interval() != Interval) Timer->setInterval(Interval);
-    }
+    LastPoll = std::chrono::steady_clock::now();
+    if (Timer == nullptr) return;
+    if (Open.empty()) Timer->start(IDLE_FALLBACK_MILLISECONDS);   // again from now: ticks keep it from firing
+    else if (Timer->interval() != POLL_MILLISECONDS) Timer->setInterval(POLL_MILLISECONDS);
+}
+
+void GameControllersOnTick() {
+    if (!Started || !Open.empty()) return;
+    if (std::chrono::steady_clock::now() - LastPoll >= IDLE_POLL_INTERVAL) PollGameControllers();
 }
 
 int GameControllerCount() { return static_cast<int>(Open.size()); }

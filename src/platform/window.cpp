@@ -249,6 +249,7 @@ protected:
         const auto Found = Timers.find(Event->timerId());
         if (Found == Timers.end()) return QWidget::timerEvent(Event);
         Deliver(WM_TIMER, Found->second, 0);
+        GameControllersOnTick();
     }
 
     void resizeEvent(QResizeEvent*) override {

@@ -17,3 +17,6 @@ bool OnApplicationThread();
 QWidget* OwnerWidget(WindowId Owner);
 // A dialog's window, or null when Handle names no open dialog.
 QWidget* DialogWidget(WindowId Handle);
+// The main window's timer ticked: the look for a game controller plugged
+// in, when one is due, happens now, on this wake-up of the main thread.
+void GameControllersOnTick();
