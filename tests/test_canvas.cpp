@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 #include "platform/platform.h"
 
@@ -70,6 +71,49 @@ TEST(Canvas, APolylineSplitInTwoCoversWhatItCoversWhole) {
     EXPECT_EQ(CanvasRead(Whole).Colors, CanvasRead(Split).Colors);
     CanvasDestroy(Whole);
     CanvasDestroy(Split);
+}
+
+// A line on the picture is drawn by a faster way than one that leaves it;
+// the pixels a line sets must not depend on which way it took. The same
+// segments, moved so that a part of each falls off an edge, set on the
+// picture exactly the pixels they set where they lay whole.
+TEST(Canvas, ALinePartlyOffThePictureSetsThePixelsItSetsWhole) {
+    constexpr int SIZE = 120, SHIFT = 50;
+    std::uint32_t Random = 12345;
+    auto Next = [&Random](int Range) {
+        Random = Random * 1664525u + 1013904223u;
+        return static_cast<int>((Random >> 8) % static_cast<std::uint32_t>(Range));
+    };
+    const Point Shifts[] = {{-SHIFT, 0}, {SHIFT, 0}, {0, -SHIFT}, {0, SHIFT}, {-SHIFT, SHIFT}};
+    for (int Round = 0; Round < 300; ++Round) {
+        const Point From{10 + Next(SIZE - 20), 10 + Next(SIZE - 20)};
+        const Point To{10 + Next(SIZE - 20), 10 + Next(SIZE - 20)};
+        const CanvasId Whole = CanvasCreate(SIZE, SIZE);
+        CanvasSetColor(Whole, CLR_WHITE);
+        CanvasMove(Whole, From);
+        CanvasPolyLine(Whole, 1, &To);
+        const CanvasPixels Expected = CanvasRead(Whole);
+        CanvasDestroy(Whole);
+        for (const Point& By : Shifts) {
+            SCOPED_TRACE(testing::Message() << "round " << Round << ", shifted by " << By.x << "," << By.y);
+            const CanvasId Moved = CanvasCreate(SIZE, SIZE);
+            CanvasSetColor(Moved, CLR_WHITE);
+            CanvasMove(Moved, {From.x + By.x, From.y + By.y});
+            const Point MovedTo{To.x + By.x, To.y + By.y};
+            CanvasPolyLine(Moved, 1, &MovedTo);
+            const CanvasPixels Got = CanvasRead(Moved);
+            CanvasDestroy(Moved);
+            int Wrong = 0;
+            for (int Y = 0; Y < SIZE; ++Y) {
+                for (int X = 0; X < SIZE; ++X) {
+                    const int WholeX = X - By.x, WholeY = Y - By.y;
+                    const bool Inside = WholeX >= 0 && WholeX < SIZE && WholeY >= 0 && WholeY < SIZE;
+                    Wrong += Got.At(X, Y) != (Inside ? Expected.At(WholeX, WholeY) : CLR_BLACK);
+                }
+            }
+            ASSERT_EQ(Wrong, 0);
+        }
+    }
 }
 
 TEST(Canvas, OriginIsBottomLeftWithYUp) {

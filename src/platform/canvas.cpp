@@ -273,6 +273,22 @@ void DrawSegment(const Raster& R, Point From, Point To) {
     const std::int64_t Dx = std::llabs(X1 - X0), Dy = -std::llabs(Y1 - Y0);
     const std::int64_t Sx = X0 < X1 ? 1 : -1, Sy = Y0 < Y1 ? 1 : -1;
     std::int64_t Error = Dx + Dy;
+    if (std::min(X0, X1) >= 0 && std::max(X0, X1) < R.Width && std::min(Y0, Y1) >= 0 &&
+        std::max(Y0, Y1) < R.Height) {
+        // All of it on the picture, as nearly every line of a frame is: the
+        // same steps, with the pixel's place carried along instead of
+        // checked and computed for each pixel. Rows go down as y goes up.
+        CanvasRgb* Pixel = R.Bits + (R.Height - 1 - Y0) * R.Width + X0;
+        const std::int64_t RowStep = -Sy * R.Width;
+        for (std::int64_t Left = std::max(Dx, -Dy);; --Left) {
+            *Pixel = R.Color;
+            if (Left == 0) break;
+            const std::int64_t E2 = 2 * Error;
+            if (E2 >= Dy) { Error += Dy; Pixel += Sx; }
+            if (E2 <= Dx) { Error += Dx; Pixel += RowStep; }
+        }
+        return;
+    }
     for (;;) {
         R.Plot(X0, Y0);
         if (X0 == X1 && Y0 == Y1) break;
