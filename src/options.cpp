@@ -339,7 +339,8 @@ static bool RenderLines(const LineWriter& WriteLines, std::string* Bytes) {
 
 // Whether the regular file Path holds exactly Bytes.
 static bool HoldsAlready(const std::string& Path, const std::string& Bytes) {
-    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without waiting: a FIFO of that name would block an open for reading.
+    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (Fd < 0) return false;
     struct stat Info;
     bool Same = fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) &&
