@@ -27,8 +27,8 @@
 #include <QProxyStyle>
 #include <QSocketNotifier>
 #include <QThread>
-#include <QTimerEvent>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 
