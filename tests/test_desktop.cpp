@@ -307,19 +307,40 @@ TEST_F(Controllers, EachInputWorksItsControlAndStartPauses) {
     EXPECT_TRUE(Read().empty());
 }
 
-// While no controller is plugged in, the look for one rides on the
-// window's timer ticks, at most every 250 ms, instead of a wake-up of its own.
-TEST_F(Controllers, WhileNoneIsPluggedInTheTicksLookForOne) {
+// The controllers are read on the window's timer ticks, not on wake-ups of
+// their own: an open one on every tick, the look for one plugged in at
+// most every 250 ms.
+TEST_F(Controllers, TheTicksReadThem) {
     Read();
     Plug();
     std::this_thread::sleep_for(std::chrono::milliseconds(260));
     GameControllersOnTick();
     EXPECT_EQ(GameControllerCount(), 1);
     Unplug();
-    GameControllersOnTick();   // a controller is open: the 10 ms timer reads it, not the tick
-    EXPECT_EQ(GameControllerCount(), 1);
-    Read();
+    GameControllersOnTick();
     EXPECT_EQ(GameControllerCount(), 0);
+}
+
+// What a controller holds reaches the window procedure before the tick that
+// starts the next cycle, so that the cycle sees it.
+TEST_F(Controllers, APressComesBeforeTheTickAfterIt) {
+    Plug();
+    Read();
+    constexpr std::uint32_t TIMER = 7;
+    StartTimer(ClientId, TIMER, 30);
+    Pump(80);
+    SDL_JoystickSetVirtualButton(Pad, SDL_CONTROLLER_BUTTON_A, 1);
+    Messages.clear();
+    Pump(100);
+    StopTimer(ClientId, TIMER);
+    std::size_t Press = Messages.size(), Tick = Messages.size();
+    for (std::size_t I = 0; I < Messages.size(); ++I) {
+        if (Messages[I].Mess == WM_GAMECONTROLLER && Messages[I].Parm2 == 1 && Press == Messages.size()) Press = I;
+        if (Messages[I].Mess == WM_TIMER && Messages[I].Parm1 == TIMER && Tick == Messages.size()) Tick = I;
+    }
+    ASSERT_LT(Press, Messages.size()) << "the press never came";
+    ASSERT_LT(Tick, Messages.size()) << "no tick came";
+    EXPECT_LT(Press, Tick);
 }
 
 TEST_F(Controllers, PluggedInWhileRunningAndPulledOutWithAControlHeld) {

@@ -97,9 +97,10 @@ void SetDesktopPreference(DesktopPreference Preference, int Value);
 // Starts watching for game controllers: each one plugged in, now or later,
 // posts WM_GAMECONTROLLER to the client window when a control it works changes,
 // and WM_COMMAND with PauseCommand for its Start button. Controllers are read
-// every 10 ms on the main thread's event loop; while none is plugged in, a
-// new one is looked for every 250 ms on the window's timer ticks. Without
-// controller support nothing happens and nothing is reported. 1 when watching.
+// on the main thread at every tick of the client window's timers, before
+// the tick's WM_TIMER; while none is plugged in, a new one is looked for
+// every 250 ms. Without controller support nothing happens and nothing is
+// reported. 1 when watching.
 int StartGameControllers(WindowId Client, std::uint32_t PauseCommand);
 // Releases every control still held and closes the controllers.
 void StopGameControllers();

@@ -1,12 +1,14 @@
 // Game controllers through SDL's game controller API: the controls a pad
 // works become the five controls of the player's ship, as the keys are.
 //
-// A timer on the main thread reads SDL's events every 10 ms while a
-// controller is open. While none is, only a controller plugged in is looked
-// for, every 250 ms, and that look rides on the window's timer ticks
-// (GameControllersOnTick), which wake the main thread anyway: a wake-up of
-// its own four times a second costs more than the look. The timer then only
-// stands in, once a second, for ticks that do not come. Controllers plugged in
+// SDL's events are read on the main thread on the window's timer ticks
+// (GameControllersOnTick), which wake it anyway: on every tick while a
+// controller is open, just before the tick reaches the window procedure, so
+// that the cycle the tick starts sees what the controller holds then; every
+// 250 ms while none is open, when only a controller plugged in is looked
+// for. A timer of its own, once a second, only stands in for ticks that do
+// not come: waking the main thread for the controllers alone (it was 100
+// times a second with one plugged in) cost more than reading them. Controllers plugged in
 // (those present at the start come the same way) are opened, those pulled
 // out closed. Then the state of every open controller is read
 // and joined (a control is held while any controller holds it), and each
@@ -29,9 +31,8 @@
 
 namespace {
 
-constexpr int POLL_MILLISECONDS = 10;
 constexpr auto IDLE_POLL_INTERVAL = std::chrono::milliseconds(250);
-constexpr int IDLE_FALLBACK_MILLISECONDS = 1000;
+constexpr int FALLBACK_MILLISECONDS = 1000;
 // Half way for a stick, a quarter for a trigger, whose rest is 0.
 constexpr int STICK_THRESHOLD = 16384;
 constexpr int TRIGGER_THRESHOLD = 8192;
@@ -120,7 +121,7 @@ int StartGameControllers(WindowId Client, std::uint32_t Pause) {
     StartHeld = false;
     Timer = new QTimer(QCoreApplication::instance());
     QObject::connect(Timer, &QTimer::timeout, [] { PollGameControllers(); });
-    Timer->start(POLL_MILLISECONDS);
+    PollGameControllers();
     return 1;
 }
 
@@ -156,14 +157,12 @@ void PollGameControllers() {
     if (Start && !StartHeld) PostWindowMessage(Target, WM_COMMAND, PauseCommand, 0);
     StartHeld = Start;
     LastPoll = std::chrono::steady_clock::now();
-    if (Timer == nullptr) return;
-    if (Open.empty()) Timer->start(IDLE_FALLBACK_MILLISECONDS);   // again from now: ticks keep it from firing
-    else if (Timer->interval() != POLL_MILLISECONDS) Timer->setInterval(POLL_MILLISECONDS);
+    if (Timer != nullptr) Timer->start(FALLBACK_MILLISECONDS);   // again from now: ticks keep it from firing
 }
 
 void GameControllersOnTick() {
-    if (!Started || !Open.empty()) return;
-    if (std::chrono::steady_clock::now() - LastPoll >= IDLE_POLL_INTERVAL) PollGameControllers();
+    if (!Started) return;
+    if (!Open.empty() || std::chrono::steady_clock::now() - LastPoll >= IDLE_POLL_INTERVAL) PollGameControllers();
 }
 
 int GameControllerCount() { return static_cast<int>(Open.size()); }

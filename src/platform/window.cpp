@@ -248,8 +248,13 @@ protected:
     void timerEvent(QTimerEvent* Event) override {
         const auto Found = Timers.find(Event->timerId());
         if (Found == Timers.end()) return QWidget::timerEvent(Event);
-        Deliver(WM_TIMER, Found->second, 0);
+        const std::uint32_t Id = Found->second;
+        // What the game controllers hold now reaches the window procedure
+        // before the tick does, and with it what else is queued, in order.
         GameControllersOnTick();
+        DeliverPosted();
+        if (QuitRequested || !Timers.contains(Event->timerId())) return;
+        Deliver(WM_TIMER, Id, 0);
     }
 
     void resizeEvent(QResizeEvent*) override {

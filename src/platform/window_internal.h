@@ -17,6 +17,7 @@ bool OnApplicationThread();
 QWidget* OwnerWidget(WindowId Owner);
 // A dialog's window, or null when Handle names no open dialog.
 QWidget* DialogWidget(WindowId Handle);
-// The main window's timer ticked: the look for a game controller plugged
-// in, when one is due, happens now, on this wake-up of the main thread.
+// The main window's timer ticked: the open game controllers are read now,
+// and the look for one plugged in happens when it is due, on this wake-up
+// of the main thread.
 void GameControllersOnTick();
