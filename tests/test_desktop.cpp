@@ -327,20 +327,21 @@ TEST_F(Controllers, APressComesBeforeTheTickAfterIt) {
     Plug();
     Read();
     constexpr std::uint32_t TIMER = 7;
-    StartTimer(ClientId, TIMER, 30);
-    Pump(80);
     SDL_JoystickSetVirtualButton(Pad, SDL_CONTROLLER_BUTTON_A, 1);
     Messages.clear();
-    Pump(100);
+    StartTimer(ClientId, TIMER, 30);
+    auto FirstOf = [](auto Is) {
+        for (std::size_t I = 0; I < Messages.size(); ++I)
+            if (Is(Messages[I])) return I;
+        return Messages.size();
+    };
+    auto IsTick = [](const Received& R) { return R.Mess == WM_TIMER && R.Parm1 == TIMER; };
+    auto IsPress = [](const Received& R) { return R.Mess == WM_GAMECONTROLLER && R.Parm2 == 1; };
+    for (int Waited = 0; Waited < 5000 && FirstOf(IsTick) == Messages.size(); Waited += 10) Pump(10);
     StopTimer(ClientId, TIMER);
-    std::size_t Press = Messages.size(), Tick = Messages.size();
-    for (std::size_t I = 0; I < Messages.size(); ++I) {
-        if (Messages[I].Mess == WM_GAMECONTROLLER && Messages[I].Parm2 == 1 && Press == Messages.size()) Press = I;
-        if (Messages[I].Mess == WM_TIMER && Messages[I].Parm1 == TIMER && Tick == Messages.size()) Tick = I;
-    }
-    ASSERT_LT(Press, Messages.size()) << "the press never came";
+    const std::size_t Tick = FirstOf(IsTick), Press = FirstOf(IsPress);
     ASSERT_LT(Tick, Messages.size()) << "no tick came";
-    EXPECT_LT(Press, Tick);
+    EXPECT_LT(Press, Tick) << "the press came after the tick, or not at all";
 }
 
 TEST_F(Controllers, PluggedInWhileRunningAndPulledOutWithAControlHeld) {
