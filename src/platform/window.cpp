@@ -352,11 +352,16 @@ public:
     // from there: the widget's own repaint would cost a paint event, a
     // painter and Qt's bookkeeping of what to paint, for the same copy.
     // Only where the store is a plain image of the same pixels; with a
-    // banner over the field, or the screen scaled, the repaint does it.
+    // banner over the field, or the screen scaled, the repaint does it. So
+    // does it until Qt has given the store the window's size: before its
+    // first paint (a window manager may map the window late) the store has
+    // no image yet, and painting into it would crash.
     bool CopyIntoBackingStore(const CanvasFrame& Finished) {
         QBackingStore* Store = backingStore();
         QWindow* Native = window()->windowHandle();
-        if (Store == nullptr || Native == nullptr || !Banner.empty() || devicePixelRatio() != 1) return false;
+        if (Store == nullptr || Native == nullptr || !Banner.empty() || devicePixelRatio() != 1 ||
+            Store->size() != window()->size())
+            return false;
         const QPoint Offset = mapTo(window(), QPoint(0, 0));
         const QRegion Changed = Finished.Changed.intersected(rect());
         if (Changed.isEmpty()) return true;
