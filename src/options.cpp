@@ -238,12 +238,16 @@ static std::string ReplacementTarget(const char* Name) {
     return std::string();
 }
 
+// The directory a file of that path lies in: "." for a bare name.
+static std::string DirectoryOf(const std::string& Path) {
+    const std::size_t Slash = Path.rfind('/');
+    return Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
 // After a rename the directory entry is what must reach the disk for the new
 // file to survive a power cut.
 static void SyncDirectoryOf(const std::string& Path) {
-    const std::size_t Slash = Path.rfind('/');
-    const std::string Directory = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
-    const int Fd = open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int Fd = open(DirectoryOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0) return;
     fsync(Fd);
     close(Fd);
@@ -273,9 +277,8 @@ static pid_t WriterOfTemporary(const std::string& Name, const std::string& Targe
 // (another copy of the game saving now) is left alone.
 static void RemoveStaleTemporaries(const std::string& Target) {
     const std::size_t Slash = Target.rfind('/');
-    const std::string Directory = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Target.substr(0, Slash);
     const std::string TargetName = Slash == std::string::npos ? Target : Target.substr(Slash + 1);
-    DIR* Entries = opendir(Directory.c_str());
+    DIR* Entries = opendir(DirectoryOf(Target).c_str());
     if (Entries == nullptr) return;
     while (const dirent* Entry = readdir(Entries)) {
         const pid_t Writer = WriterOfTemporary(Entry->d_name, TargetName);
@@ -308,8 +311,7 @@ static int CreateTemporary(const std::string& Target, std::string* TemporaryName
 // names the folder, or the person would look at the file.
 static std::string UnwritableFolder(const std::string& Target, int Error) {
     if (Error != EACCES && Error != EPERM && Error != EROFS) return "";
-    const std::size_t Slash = Target.rfind('/');
-    const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Target.substr(0, Slash);
+    const std::string Folder = DirectoryOf(Target);
     if (access(Folder.c_str(), W_OK) == 0) return "";
     std::error_code Failed;
     const std::filesystem::path Whole = std::filesystem::absolute(Folder, Failed).lexically_normal();

@@ -41,6 +41,10 @@ namespace fs = std::filesystem;
 
 constexpr uid_t NOBODY = 65534;
 
+// In a child after fork, as root: from now on the user nobody, without
+// root's groups. Only calls that are safe between fork and exec.
+bool BecomeNobody() { return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0; }
+
 
 
 std::set<std::string> NamesIn(const fs::path& Directory) {
@@ -189,7 +193,7 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
         // Only calls that are safe between fork and exec.
         const int Fd = open(Errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (Fd < 0 || dup2(Fd, 2) < 0) _exit(96);
-        if (DropPrivileges && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(97);
+        if (DropPrivileges && !BecomeNobody()) _exit(97);
         if (How.FileSizeLimit != RLIM_INFINITY) {
             const rlimit Limit{How.FileSizeLimit, How.FileSizeLimit};
             if (setrlimit(RLIMIT_FSIZE, &Limit) != 0) _exit(98);
@@ -417,9 +421,7 @@ public:
                 const int Null = open("/dev/null", O_WRONLY);
                 dup2(Null, 1);
                 dup2(Null, 2);
-                if (geteuid() == 0 &&
-                    (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
-                    _exit(97);
+                if (geteuid() == 0 && !BecomeNobody()) _exit(97);
                 execlp("xdpyinfo", "xdpyinfo", "-display", Name.c_str(), static_cast<char*>(nullptr));
                 _exit(127);
             }

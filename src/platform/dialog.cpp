@@ -126,7 +126,7 @@ private:
     QStringList Entries;
 };
 
-// What a multi-line edit exchanges its text through.
+// A control of an open dialog, with what the widget itself does not keep.
 struct Control {
     const DialogTemplateRow* Row;
     QWidget* Widget;
