@@ -2,16 +2,24 @@
 // drawing thread finished reach the screen, however the two threads
 // interleave; only what changed is sent, and a text drawn again over itself
 // is skipped, with every picture exactly what drawing each call gives.
+//
+// Offscreen the frames go through Qt's backing store. On X the field has a
+// window of its own, which the thread that finished a frame puts it into;
+// tests/xvfb/field-window-test runs these tests there, and the field
+// window's own cases, which are skipped elsewhere.
 #include <QApplication>
 #include <QBackingStore>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPalette>
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -19,7 +27,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include "platform/canvas_internal.h"
+#include "platform/desktop.h"
+#include "platform/fieldwindow.h"
 #include "test_support.h"
 #include "test_qt_support.h"
 
@@ -40,8 +52,10 @@ std::uint64_t HashOf(const QImage& Image) {
     return Hash;
 }
 
-// What the client area of the window's backing store holds now.
+// What the client shows now: the field window's pixels, read back from the
+// X server, or else the client area of the window's backing store.
 QImage Shown(QWidget* Client) {
+    if (FieldWindowOpened()) return FieldWindowContents();
     auto* Store = dynamic_cast<QImage*>(Client->backingStore()->paintDevice());
     if (Store == nullptr) return {};
     const QPoint Offset = Client->mapTo(Client->window(), QPoint(0, 0));
@@ -63,7 +77,9 @@ protected:
         ASSERT_EQ(Field.xRight, FIELD_WIDTH);
         ASSERT_EQ(Field.yTop, FIELD_HEIGHT);
         Canvas = CanvasForWindow(ClientId);
-        ASSERT_FALSE(Shown(Client).isNull()) << "the backing store cannot be read";
+        // On X the field window is shown once the server has mapped it.
+        for (int I = 0; I < 200 && Shown(Client).isNull(); ++I) Pump();
+        ASSERT_FALSE(Shown(Client).isNull()) << "what the client shows cannot be read";
     }
     void TearDown() override {
         SetFramePresentedHook(nullptr);
@@ -259,8 +275,10 @@ TEST_F(FrameTest, OnlyTheChangedPartsAreSentAndEveryPictureIsExact) {
         CanvasFrameDone(Reference);
         const QImage After = CanvasPicture(Reference);
         ASSERT_TRUE(CanvasPicture(Canvas) == After) << "frame " << K;
+        // The field window has put the frame already; that it shows the
+        // picture exactly checks the same below.
         const QRegion Changed = CanvasFrameToShow(Canvas).Changed;
-        for (int Y = 0; Y < After.height(); ++Y) {
+        for (int Y = 0; Y < After.height() && !FieldWindowOpened(); ++Y) {
             const auto* New = reinterpret_cast<const QRgb*>(After.constScanLine(Y));
             const auto* Old = reinterpret_cast<const QRgb*>(Before.constScanLine(Y));
             if (std::memcmp(New, Old, static_cast<std::size_t>(After.width()) * sizeof(QRgb)) == 0) continue;
@@ -310,6 +328,106 @@ TEST_F(FrameTest, TextsDrawnAgainOverThemselvesAndAFieldClearedAgainSendNothing)
     EXPECT_GT(Red.BytesShown, Still.BytesShown);
     EXPECT_LT(Red.BytesShown - Still.BytesShown, 120u * 30u * 4u);
     EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
+}
+
+// The field window's own cases: where there is none, they are skipped.
+class FieldWindowTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        if (!HasFatalFailure() && !FieldWindowOpened()) GTEST_SKIP() << "the field has no window of its own here";
+    }
+    // The box around the pixels where two pictures differ.
+    static QRect Differing(const QImage& A, const QImage& B) {
+        QRect Box;
+        for (int Y = 0; Y < A.height(); ++Y)
+            for (int X = 0; X < A.width(); ++X)
+                if ((A.pixel(X, Y) | 0xff000000u) != (B.pixel(X, Y) | 0xff000000u)) Box |= QRect(X, Y, 1, 1);
+        return Box;
+    }
+};
+
+TEST_F(FieldWindowTest, WhatAnotherWindowCoveredIsShownAgain) {
+    DrawFrame(Canvas, 0);
+    CanvasFrameDone(Canvas);
+    ASSERT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
+    // The field window has no background: without the picture put again,
+    // the part the other window covered would go on showing that window.
+    QWidget Cover(nullptr, Qt::ToolTip | Qt::X11BypassWindowManagerHint);
+    QPalette Red = Cover.palette();
+    Red.setColor(QPalette::Window, Qt::red);
+    Cover.setPalette(Red);
+    Cover.setAutoFillBackground(true);
+    Cover.setGeometry(QRect(Client->mapToGlobal(QPoint(20, 20)), QSize(150, 100)));
+    Cover.show();
+    ::Pump(150);
+    Cover.hide();
+    ::Pump(150);
+    EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
+}
+
+TEST_F(FieldWindowTest, TheBannerLiesOverWhatIsPutAndGoesWithIt) {
+    DrawFrame(Canvas, 0);
+    CanvasFrameDone(Canvas);
+    SetClientBanner("Paused");
+    Pump();
+    const QRect Banner = Differing(Shown(Client), CanvasPicture(Canvas));
+    ASSERT_FALSE(Banner.isEmpty()) << "no banner";
+    EXPECT_LE(std::abs(Banner.center().x() - FIELD_WIDTH / 2), 2);
+    EXPECT_LT(Banner.bottom(), FIELD_HEIGHT / 2);
+    // A frame drawn under it keeps it, wherever the frame changed.
+    CanvasFillRect(Canvas, {0, 0, FIELD_WIDTH, FIELD_HEIGHT}, CLR_DARKGRAY);
+    CanvasFrameDone(Canvas);
+    Pump();
+    const QRect Kept = Differing(Shown(Client), CanvasPicture(Canvas));
+    EXPECT_FALSE(Kept.isEmpty());
+    EXPECT_TRUE(Banner.contains(Kept)) << "the banner's pixels spread";
+    SetClientBanner(nullptr);
+    Pump();
+    EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
+}
+
+TEST_F(FieldWindowTest, ItFollowsTheClientArea) {
+    auto* Main = qobject_cast<QMainWindow*>(Client->window());
+    Main->resize(FIELD_WIDTH + 60, Main->height() + 40);
+    for (int I = 0; I < 100 && Shown(Client).size() != Client->size(); ++I) Pump();
+    ASSERT_EQ(Client->size(), QSize(FIELD_WIDTH + 60, FIELD_HEIGHT + 40));
+    DrawFrame(Canvas, 3);
+    CanvasFrameDone(Canvas);
+    Pump();
+    const QImage Now = Shown(Client);
+    EXPECT_EQ(Now.size(), Client->size());
+    EXPECT_EQ(HashOf(Now), HashOf(CanvasPicture(Canvas)));
+}
+
+// Run on its own: once the field window has failed, the program does not
+// try it again.
+TEST_F(FieldWindowTest, AFailedWindowLeavesTheFieldToQt) {
+    // Another client has the server close the field window's connection.
+    xcb_connection_t* Other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(Other), 0);
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> Tree(
+        xcb_query_tree_reply(Other, xcb_query_tree(Other, static_cast<xcb_window_t>(Client->window()->winId())), nullptr),
+        &std::free);
+    ASSERT_NE(Tree, nullptr);
+    ASSERT_EQ(xcb_query_tree_children_length(Tree.get()), 1);
+    xcb_kill_client(Other, xcb_query_tree_children(Tree.get())[0]);
+    xcb_flush(Other);
+    testing::internal::CaptureStderr();
+    for (int I = 0; I < 200 && FieldWindowOpened(); ++I) Pump();
+    const std::string Told = testing::internal::GetCapturedStderr();
+    xcb_disconnect(Other);
+    ASSERT_FALSE(FieldWindowOpened());
+    EXPECT_NE(Told.find("the playing field's window failed (the connection to the X server broke); "
+                        "frames are shown through Qt from now on"),
+              std::string::npos)
+        << Told;
+    DrawFrame(Canvas, 1);
+    CanvasFrameDone(Canvas);
+    ::Pump(50);
+    EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
+    ShowMainWindow(0);
+    EXPECT_FALSE(FieldWindowOpened()) << "tried again";
 }
 
 }  // namespace

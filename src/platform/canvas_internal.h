@@ -43,6 +43,18 @@ bool CanvasCopyFrame(CanvasId Canvas, QImage& Target, QPoint Offset, const QRegi
 // Paints Region of the current picture, finished or not (paint requests).
 void CanvasPresentPicture(CanvasId Canvas, QPainter& Painter, const QRegion& Region);
 
+// For a presenter of its own, which sends the picture's pixels itself:
+// Show gets the picture and the part of it to send, under the canvas lock,
+// so it must not call the canvas. Both count in the statistics below.
+using CanvasShowFunction = std::function<void(const CanvasBitmap& Picture, const QRegion& Region)>;
+
+// Shows what waits of the finished frame, if the picture is one; false
+// when drawing has begun on the next frame.
+bool CanvasShowFinishedFrame(CanvasId Canvas, const CanvasShowFunction& Show);
+
+// Shows Region of the current picture, finished or not (paint requests).
+void CanvasShowPicture(CanvasId Canvas, const QRegion& Region, const CanvasShowFunction& Show);
+
 // True when parts of finished frames have not been shown yet.
 bool CanvasHasUnshown(CanvasId Canvas);
 

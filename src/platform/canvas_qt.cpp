@@ -170,6 +170,46 @@ void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& Region)
     });
 }
 
+namespace {
+
+void CountShown(Presentation& P, const QRegion& Region) {
+    for (const QRect& Part : Region) {
+        ++P.Statistics.Rectangles;
+        P.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;
+    }
+}
+
+}  // namespace
+
+bool CanvasShowFinishedFrame(CanvasId Id, const CanvasShowFunction& Show) {
+    bool Finished = false;
+    WithCanvas(Id, [&](CanvasState& C) {
+        if (!C.Finished) return;
+        Finished = true;
+        Presentation& P = Presentations[C.Id];
+        const QRegion Region = P.Unshown.intersected(WholeOf(C));
+        P.Unshown = QRegion();
+        if (Region.isEmpty()) return;
+        Show(C.Picture, Region);
+        CountShown(P, Region);
+        ++P.Statistics.FramesShown;
+    });
+    return Finished;
+}
+
+void CanvasShowPicture(CanvasId Id, const QRegion& Region, const CanvasShowFunction& Show) {
+    WithCanvas(Id, [&](CanvasState& C) {
+        CanvasCarryOutErases(C);
+        Presentation& P = Presentations[C.Id];
+        const QRegion Part = Region.intersected(WholeOf(C));
+        P.Unshown -= Region;
+        ++P.Statistics.PicturesShown;
+        if (Part.isEmpty()) return;
+        Show(C.Picture, Part);
+        CountShown(P, Part);
+    });
+}
+
 bool CanvasHasUnshown(CanvasId Id) {
     bool Unshown = false;
     WithCanvas(Id, [&](CanvasState& C) { Unshown = !Presentations[C.Id].Unshown.isEmpty(); });

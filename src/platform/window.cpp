@@ -7,10 +7,12 @@
 // here; messages posted from other threads travel as Qt events to the client
 // widget, so they arrive in order on the main thread.
 //
-// The client shows its canvas frame by frame: when the game thread finishes
-// a frame the canvas's listener wakes the main thread, which repaints the
-// changed parts at once, provided the frame is still the one the canvas
-// holds (see canvas_internal.h).
+// The client shows its canvas frame by frame. On X the field has a window
+// of its own, into which the game thread puts each frame's changed parts as
+// it finishes the frame (fieldwindow.h). Elsewhere, when the game thread
+// finishes a frame the canvas's listener wakes the main thread, which
+// repaints the changed parts at once, provided the frame is still the one
+// the canvas holds (see canvas_internal.h).
 #include <QAction>
 #include <QApplication>
 #include <QBackingStore>
@@ -47,6 +49,7 @@
 #include <string>
 
 #include "canvas_internal.h"
+#include "fieldwindow.h"
 #include "platform.h"
 #include "resources/resource_ids.h"
 #include "resources/tyrvane.xpm"
@@ -132,6 +135,7 @@ class ClientWidget;
 class FrameWindow;
 void DeliverPosted();
 void OnFrameDone(void*);
+void CallPresentedHook();
 
 int ArgumentCount = 1;
 char ProgramName[] = "tyrvane";
@@ -234,6 +238,13 @@ protected:
             PaintRequested = false;
             Deliver(WM_PAINT, 0, 0);
         }
+        PlaceFieldWindow();
+        if (FieldWindowOpened()) {
+            // Qt's picture of the client lies under the field window, unseen.
+            SetFieldOverlay();
+            FieldWindowPutPicture(Event->region());
+            return;
+        }
         QPainter Painter(this);
         if (Presenting && !Requested) {
             CanvasPresentFrame(Canvas, Painter, Event->region(), PresentingNumber);
@@ -242,13 +253,15 @@ protected:
             // What was left out of this paint still shows an older frame.
             if (CanvasHasUnshown(Canvas)) OnFrameDone(nullptr);
         }
-        if (!Banner.empty() && Event->region().intersects(BannerRect())) PaintBanner(Painter);
+        if (!Banner.empty() && Event->region().intersects(BannerRect()))
+            DrawBanner(Painter, BannerFont(), BannerRect(), QString::fromStdString(Banner));
     }
 
     void timerEvent(QTimerEvent* Event) override {
         const auto Found = Timers.find(Event->timerId());
         if (Found == Timers.end()) return QWidget::timerEvent(Event);
         const std::uint32_t Id = Found->second;
+        FieldWindowPoll();
         // What the game controllers hold now reaches the window procedure
         // before the tick does, and with it what else is queued, in order.
         GameControllersOnTick();
@@ -259,10 +272,16 @@ protected:
 
     void resizeEvent(QResizeEvent*) override {
         CanvasResize(Canvas, width(), height());
+        PlaceFieldWindow();
         RequestPaint();
     }
 
-    void showEvent(QShowEvent*) override { RequestPaint(); }
+    void moveEvent(QMoveEvent*) override { PlaceFieldWindow(); }
+
+    void showEvent(QShowEvent*) override {
+        PlaceFieldWindow();
+        RequestPaint();
+    }
 
     void keyPressEvent(QKeyEvent* Event) override {
         std::uint16_t Code = CharacterCodeOf(Event);
@@ -322,10 +341,43 @@ public:
         return Box;
     }
 
-    void PaintBanner(QPainter& Painter) {
-        Painter.setFont(BannerFont());
+    static void DrawBanner(QPainter& Painter, const QFont& Font, const QRect& Box, const QString& Text) {
+        Painter.setFont(Font);
         Painter.setPen(Qt::white);
-        Painter.drawText(BannerRect(), Qt::AlignCenter, QString::fromStdString(Banner));
+        Painter.drawText(Box, Qt::AlignCenter, Text);
+    }
+
+    // The field window paints the banner into what it puts, from values of
+    // its own, since the game thread may put a frame while it shows.
+    void SetFieldOverlay() {
+        if (Banner.empty()) {
+            FieldWindowSetOverlay(QRect(), nullptr);
+            return;
+        }
+        FieldWindowSetOverlay(BannerRect(), [Font = BannerFont(), Box = BannerRect(),
+                                             Text = QString::fromStdString(Banner)](QPainter& Painter) {
+            DrawBanner(Painter, Font, Box, Text);
+        });
+    }
+
+    // The field has its own window on X at one device pixel per pixel
+    // (fieldwindow.h), over the client wherever the client is; otherwise the
+    // client shows it. On a change between the two, all of it is shown anew.
+    void PlaceFieldWindow() {
+        const bool Wanted = isVisible() && devicePixelRatio() == 1 &&
+                            QGuiApplication::platformName() == QLatin1String("xcb");
+        const QRect Area(mapTo(window(), QPoint(0, 0)), size());
+        if (FieldWindowOpened()) {
+            if (Wanted) {
+                FieldWindowPlace(Area);
+                return;
+            }
+            FieldWindowClose();
+            RequestPaint();
+            return;
+        }
+        if (Wanted && FieldWindowOpen(static_cast<std::uint32_t>(window()->winId()), Area, Canvas, [this] { RequestPaint(); }))
+            SetFieldOverlay();
     }
 
     // Repaints what changed in the latest finished frame, now, so that the
@@ -340,12 +392,7 @@ public:
             repaint(Finished.Changed);
             Presenting = false;
         }
-        std::function<void()> Hook;
-        {
-            std::lock_guard<std::mutex> Guard(PresentedHookLock);
-            Hook = PresentedHook;
-        }
-        if (Hook) Hook();
+        CallPresentedHook();
     }
 
     // A frame is written straight into the window's backing store and sent
@@ -411,7 +458,21 @@ protected:
     }
 };
 
+void CallPresentedHook() {
+    std::function<void()> Hook;
+    {
+        std::lock_guard<std::mutex> Guard(PresentedHookLock);
+        Hook = PresentedHook;
+    }
+    if (Hook) Hook();
+}
+
+// On the thread that finished the frame.
 void OnFrameDone(void*) {
+    if (FieldWindowPutFrame()) {
+        CallPresentedHook();
+        return;
+    }
     if (FramePosted.exchange(true)) return;
     std::lock_guard<std::mutex> Guard(PostedLock);
     if (PostTarget == nullptr) {
@@ -649,6 +710,7 @@ void ShowMainWindow(int Maximized) {
 int MainWindowMaximized() { return Frame != nullptr && Frame->isMaximized() ? 1 : 0; }
 
 void DestroyMainWindow() {
+    FieldWindowClose();
     Banner.clear();
     {
         std::lock_guard<std::mutex> Guard(PostedLock);
