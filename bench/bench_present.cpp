@@ -1,5 +1,7 @@
-// The cost of showing a frame: from CanvasFrameDone until the window's
-// backing store holds the frame and it has been flushed to the window system.
+// The cost of showing a frame: from CanvasFrameDone until the frame has been
+// sent to the window system. On X, at one device pixel per pixel, that is
+// the field window's put within CanvasFrameDone; elsewhere the main thread's
+// copy into the window's backing store and its flush.
 //
 // - PresentBusyFrame: one Demo cycle (sun, both ships under the pilot,
 //   shells, with the time and the score shown) on the main window's canvas,
@@ -69,6 +71,11 @@ void NextCycle() {
     Cycle = Cycle + 1;
 }
 
+void EndAndShowFrame() {
+    CanvasFrameDone(MainPresentationSpace);
+    PumpEvents();
+}
+
 double SecondsOf(void (*Step)()) {
     const auto Start = std::chrono::steady_clock::now();
     Step();
@@ -95,8 +102,7 @@ void Measure(benchmark::State& State, Body&& Frame) {
 void PresentBusyFrame(benchmark::State& State) {
     Measure(State, [] {
         NextCycle();
-        CanvasFrameDone(MainPresentationSpace);
-        return SecondsOf(PumpEvents);
+        return SecondsOf(EndAndShowFrame);
     });
 }
 BENCHMARK(PresentBusyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -110,8 +116,7 @@ void PresentStillFrame(benchmark::State& State) {
         ShowNumber("You = ", PlayerWins, PlayerWinsDisplayX, PlayerWinsDisplayY, CLR_WHITE);
         ShowNumber("Enemy = ", EnemyWins, EnemyWinsDisplayX, EnemyWinsDisplayY, CLR_WHITE);
         ShowNumber("Ties = ", Ties, TiesDisplayX, TiesDisplayY, CLR_WHITE);
-        CanvasFrameDone(MainPresentationSpace);
-        return SecondsOf(PumpEvents);
+        return SecondsOf(EndAndShowFrame);
     });
 }
 BENCHMARK(PresentStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);

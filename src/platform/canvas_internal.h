@@ -72,7 +72,8 @@ CanvasPresentStatistics CanvasGetPresentStatistics(CanvasId Canvas);
 // A copy of the picture as it stands (tests and benchmarks).
 QImage CanvasPicture(CanvasId Canvas);
 
-// Called on the main thread after each repaint for a finished frame (shown,
-// or refused as stale), once the window's backing store holds the result
-// (tests). An empty hook removes it.
+// Called after each present of a finished frame, once it is shown (tests):
+// on the main thread after a repaint (shown, or refused as stale) when the
+// window's backing store holds the result; on the thread that finished the
+// frame once the field window has been sent it. An empty hook removes it.
 void SetFramePresentedHook(std::function<void()> Hook);

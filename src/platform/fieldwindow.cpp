@@ -1,7 +1,9 @@
 // The field window on X, through libxcb (see fieldwindow.h).
 #include "fieldwindow.h"
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -212,6 +214,11 @@ void TakeEvents(bool Read) {
 bool FieldWindowOpen(std::uint32_t Parent, const QRect& Area, CanvasId Canvas, std::function<void()> Lost) {
     if (GaveUp || Parent == 0 || Area.isEmpty()) return false;
     FieldWindowClose();
+    // Qt may have made Parent only just now, on its own connection: the
+    // server must have done that before another connection names it.
+    auto* X11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (X11 == nullptr || X11->connection() == nullptr) return false;
+    std::free(xcb_get_input_focus_reply(X11->connection(), xcb_get_input_focus(X11->connection()), nullptr));
     xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(Connection) != 0) {
         xcb_disconnect(Connection);

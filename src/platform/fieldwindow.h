@@ -41,7 +41,7 @@ void FieldWindowPlace(const QRect& Area);
 // Closes the window and its connection. Main thread.
 void FieldWindowClose();
 
-// Whether the window is open and shows the canvas. Main thread.
+// Whether the window is open and shows the canvas. Any thread.
 bool FieldWindowOpened();
 
 // Puts what waits to be shown of the finished frame. Any thread; false
