@@ -8,6 +8,7 @@
 // tests/xvfb/field-window-test runs these tests there, and the field
 // window's own cases, which are skipped elsewhere.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QBackingStore>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -77,8 +78,10 @@ protected:
         ASSERT_EQ(Field.xRight, FIELD_WIDTH);
         ASSERT_EQ(Field.yTop, FIELD_HEIGHT);
         Canvas = CanvasForWindow(ClientId);
-        // On X the field window is shown once the server has mapped it.
-        for (int I = 0; I < 200 && Shown(Client).isNull(); ++I) Pump();
+        // On X the field window opens at the first paint and can be read
+        // once the server has mapped it.
+        const bool OnX = QGuiApplication::platformName() == QLatin1String("xcb");
+        for (int I = 0; I < 200 && (Shown(Client).isNull() || (OnX && !FieldWindowOpened())); ++I) ::Pump(10);
         ASSERT_FALSE(Shown(Client).isNull()) << "what the client shows cannot be read";
     }
     void TearDown() override {

@@ -238,11 +238,13 @@ protected:
             PaintRequested = false;
             Deliver(WM_PAINT, 0, 0);
         }
-        PlaceFieldWindow();
+        const bool WasOpen = FieldWindowOpened();
+        PlaceFieldWindow(true);
         if (FieldWindowOpened()) {
             // Qt's picture of the client lies under the field window, unseen.
+            // A window just opened is put whole when the server exposes it.
             SetFieldOverlay();
-            FieldWindowPutPicture(Event->region());
+            if (WasOpen) FieldWindowPutPicture(Event->region());
             return;
         }
         QPainter Painter(this);
@@ -272,16 +274,13 @@ protected:
 
     void resizeEvent(QResizeEvent*) override {
         CanvasResize(Canvas, width(), height());
-        PlaceFieldWindow();
+        PlaceFieldWindow(false);
         RequestPaint();
     }
 
-    void moveEvent(QMoveEvent*) override { PlaceFieldWindow(); }
+    void moveEvent(QMoveEvent*) override { PlaceFieldWindow(false); }
 
-    void showEvent(QShowEvent*) override {
-        PlaceFieldWindow();
-        RequestPaint();
-    }
+    void showEvent(QShowEvent*) override { RequestPaint(); }
 
     void keyPressEvent(QKeyEvent* Event) override {
         std::uint16_t Code = CharacterCodeOf(Event);
@@ -363,7 +362,9 @@ public:
     // The field has its own window on X at one device pixel per pixel
     // (fieldwindow.h), over the client wherever the client is; otherwise the
     // client shows it. On a change between the two, all of it is shown anew.
-    void PlaceFieldWindow() {
+    // The window is opened on a paint only, so that at start-up its
+    // connection is made after the main window has been mapped.
+    void PlaceFieldWindow(bool MayOpen) {
         const bool Wanted = isVisible() && devicePixelRatio() == 1 &&
                             QGuiApplication::platformName() == QLatin1String("xcb");
         const QRect Area(mapTo(window(), QPoint(0, 0)), size());
@@ -376,7 +377,7 @@ public:
             RequestPaint();
             return;
         }
-        if (Wanted && FieldWindowOpen(static_cast<std::uint32_t>(window()->winId()), Area, Canvas, [this] { RequestPaint(); }))
+        if (MayOpen && Wanted && FieldWindowOpen(static_cast<std::uint32_t>(window()->winId()), Area, Canvas, [this] { RequestPaint(); }))
             SetFieldOverlay();
     }
 
