@@ -43,9 +43,16 @@ FieldWindow Field;
 // closes the window at its next look.
 std::atomic<bool> Broken{false};
 
-// Once the window has failed it is not tried again: the game shows its
-// frames through Qt from then on. Main thread.
+// Once the window has failed, or where it cannot be had (no second
+// connection, a screen whose pixels are not the canvas's), it is not tried
+// again: the game shows its frames through Qt from then on. Main thread.
 bool GaveUp = false;
+
+bool Unavailable(xcb_connection_t* Connection) {
+    if (Connection != nullptr) xcb_disconnect(Connection);
+    GaveUp = true;
+    return false;
+}
 
 // On the connection's socket: the main thread reads the window's events as
 // they come. Main thread.
@@ -217,22 +224,16 @@ bool FieldWindowOpen(std::uint32_t Parent, const QRect& Area, CanvasId Canvas, s
     // Qt may have made Parent only just now, on its own connection: the
     // server must have done that before another connection names it.
     auto* X11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (X11 == nullptr || X11->connection() == nullptr) return false;
+    if (X11 == nullptr || X11->connection() == nullptr) return Unavailable(nullptr);
     std::free(xcb_get_input_focus_reply(X11->connection(), xcb_get_input_focus(X11->connection()), nullptr));
     xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(Connection) != 0) {
-        xcb_disconnect(Connection);
-        return false;
-    }
+    if (xcb_connection_has_error(Connection) != 0) return Unavailable(Connection);
     const xcb_screen_t* Screen = nullptr;
     if (auto* Geometry = xcb_get_geometry_reply(Connection, xcb_get_geometry(Connection, Parent), nullptr)) {
         Screen = PlainScreenOf(Connection, Geometry->root);
         std::free(Geometry);
     }
-    if (Screen == nullptr) {
-        xcb_disconnect(Connection);
-        return false;
-    }
+    if (Screen == nullptr) return Unavailable(Connection);
     // No background: an exposed part keeps what it showed until the
     // picture is put there, instead of flashing black first.
     const xcb_window_t Window = xcb_generate_id(Connection);
@@ -245,8 +246,7 @@ bool FieldWindowOpen(std::uint32_t Parent, const QRect& Area, CanvasId Canvas, s
         XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, Values);
     if (xcb_generic_error_t* Error = xcb_request_check(Connection, Created)) {
         std::free(Error);
-        xcb_disconnect(Connection);
-        return false;
+        return Unavailable(Connection);
     }
     const xcb_gcontext_t Gc = xcb_generate_id(Connection);
     const std::uint32_t NoExposures = 0;

@@ -28,8 +28,8 @@
 #include "platform.h"
 
 // Opens the field window as a child of the X window Parent, over Area (in
-// Parent's pixels), showing Canvas. False where it cannot be, or once it
-// has failed; the client then shows frames through Qt. Lost is called on
+// Parent's pixels), showing Canvas. False where it cannot be, and from
+// then on, or once it has failed; the client then shows frames through Qt. Lost is called on
 // the main thread if the window fails later (the connection breaks or the
 // server refuses a request): the client must then show everything through
 // Qt. Main thread.

@@ -682,8 +682,13 @@ int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHan
     Frame->setWindowTitle(QString::fromLatin1(Title));
     // The installed icon in all its sizes; the built-in 32 x 32 one where
     // the game runs uninstalled. Every window of the game wears it: the
-    // dialogs and the help window too.
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tyrvane.Tyrvane"), QIcon(QPixmap(TyrvaneIcon))));
+    // dialogs and the help window too. Looking it up in the icon themes
+    // takes some milliseconds, so the window is mapped first and wears it
+    // a moment later (window managers follow the change).
+    if (QApplication::windowIcon().isNull())
+        QTimer::singleShot(0, Application, [] {
+            QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tyrvane.Tyrvane"), QIcon(QPixmap(TyrvaneIcon))));
+        });
     BuildMenuBar(Frame->menuBar());
     Client = new ClientWidget(Frame);
     Frame->setCentralWidget(Client);
