@@ -176,7 +176,8 @@ void GiveUp(const char* Why) {
     if (Notifier != nullptr) Notifier.release()->deleteLater();
     Broken.store(false);
     GaveUp = true;
-    std::fprintf(stderr, "tyrvane: the playing field's window failed (%s); frames are shown through Qt from now on\n", Why);
+    std::fprintf(stderr, "tyrvane: the playing field's window failed (%s); frames are shown through Qt from now on\n",
+                 Why);
     if (Lost) Lost();
 }
 
@@ -321,7 +322,8 @@ QImage FieldWindowContents() {
     if (Field.Connection == nullptr) return {};
     const xcb_get_image_cookie_t Cookie =
         xcb_get_image(Field.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Field.Window, 0, 0,
-                      static_cast<std::uint16_t>(Field.Area.width()), static_cast<std::uint16_t>(Field.Area.height()), ~0u);
+                      static_cast<std::uint16_t>(Field.Area.width()), static_cast<std::uint16_t>(Field.Area.height()),
+                      ~0u);
     std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> Reply(
         xcb_get_image_reply(Field.Connection, Cookie, nullptr), &std::free);
     if (Reply == nullptr) return {};
@@ -332,7 +334,8 @@ QImage FieldWindowContents() {
     const std::uint8_t* Data = xcb_get_image_data(Reply.get());
     for (int Y = 0; Y < Size.height(); ++Y) {
         auto* Row = reinterpret_cast<QRgb*>(Image.scanLine(Y));
-        std::memcpy(Row, Data + static_cast<std::size_t>(Y) * Size.width() * 4u, static_cast<std::size_t>(Size.width()) * 4u);
+        const std::size_t RowBytes = static_cast<std::size_t>(Size.width()) * 4u;
+        std::memcpy(Row, Data + static_cast<std::size_t>(Y) * RowBytes, RowBytes);
         for (int X = 0; X < Size.width(); ++X) Row[X] |= 0xff000000u;
     }
     return Image;

@@ -377,8 +377,9 @@ public:
             RequestPaint();
             return;
         }
-        if (MayOpen && Wanted && FieldWindowOpen(static_cast<std::uint32_t>(window()->winId()), Area, Canvas, [this] { RequestPaint(); }))
-            SetFieldOverlay();
+        if (!MayOpen || !Wanted) return;
+        const auto Parent = static_cast<std::uint32_t>(window()->winId());
+        if (FieldWindowOpen(Parent, Area, Canvas, [this] { RequestPaint(); })) SetFieldOverlay();
     }
 
     // Repaints what changed in the latest finished frame, now, so that the
