@@ -280,8 +280,9 @@ TEST_F(FrameTest, OnlyTheChangedPartsAreSentAndEveryPictureIsExact) {
         ASSERT_TRUE(CanvasPicture(Canvas) == After) << "frame " << K;
         // The field window has put the frame already; that it shows the
         // picture exactly checks the same below.
+        const bool Waits = !FieldWindowOpened();
         const QRegion Changed = CanvasFrameToShow(Canvas).Changed;
-        for (int Y = 0; Y < After.height() && !FieldWindowOpened(); ++Y) {
+        for (int Y = 0; Waits && Y < After.height(); ++Y) {
             const auto* New = reinterpret_cast<const QRgb*>(After.constScanLine(Y));
             const auto* Old = reinterpret_cast<const QRgb*>(Before.constScanLine(Y));
             if (std::memcmp(New, Old, static_cast<std::size_t>(After.width()) * sizeof(QRgb)) == 0) continue;
@@ -333,12 +334,16 @@ TEST_F(FrameTest, TextsDrawnAgainOverThemselvesAndAFieldClearedAgainSendNothing)
     EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
 }
 
-// The field window's own cases: where there is none, they are skipped.
+// The field window's own cases. On X, at one device pixel per pixel, the
+// field must have its window; elsewhere they are skipped.
 class FieldWindowTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        if (!HasFatalFailure() && !FieldWindowOpened()) GTEST_SKIP() << "the field has no window of its own here";
+        if (HasFatalFailure()) return;
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || Client->devicePixelRatio() != 1)
+            GTEST_SKIP() << "the field has no window of its own here";
+        ASSERT_TRUE(FieldWindowOpened()) << "on X the field has no window of its own";
     }
     // The box around the pixels where two pictures differ.
     static QRect Differing(const QImage& A, const QImage& B) {

@@ -51,16 +51,23 @@ QRect WholeOf(const CanvasState& C) { return QRect(0, 0, C.Picture.Width, C.Pict
 // for a whole picture.
 constexpr int ROWS_PER_COPY = 48;
 
-void Paint(const CanvasState& C, Presentation& P, QPainter& Painter, const QRegion& Region) {
-    const QImage Image = ImageOf(C.Picture);
+// What was shown, in the statistics: Parts lie within the picture.
+void CountShown(Presentation& P, const QRegion& Parts) {
+    for (const QRect& Part : Parts) {
+        ++P.Statistics.Rectangles;
+        P.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;
+    }
+}
+
+// Parts of the picture (within it) through Painter.
+void Paint(const CanvasBitmap& Picture, QPainter& Painter, const QRegion& Parts) {
+    const QImage Image = ImageOf(Picture);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (const QRect& Part : Region.intersected(WholeOf(C))) {
+    for (const QRect& Part : Parts) {
         for (int Top = Part.top(); Top <= Part.bottom(); Top += ROWS_PER_COPY) {
             const QRect Strip(Part.left(), Top, Part.width(), std::min(ROWS_PER_COPY, Part.bottom() + 1 - Top));
             Painter.drawImage(Strip, Image, Strip);
         }
-        ++P.Statistics.Rectangles;
-        P.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;
     }
 }
 
@@ -138,48 +145,30 @@ void Copy(const CanvasState& C, Presentation& P, QImage& Target, QPoint Offset, 
     // whether the image must be detached, a dozen calls per row.
     uchar* const Rows = Target.bits();
     const qsizetype Stride = Target.bytesPerLine();
-    for (const QRect& Part : Region.intersected(Room)) {
+    const QRegion Parts = Region.intersected(Room);
+    for (const QRect& Part : Parts) {
         const auto Bytes = static_cast<std::size_t>(Part.width()) * sizeof(CanvasRgb);
         for (int Y = Part.top(); Y <= Part.bottom(); ++Y)
             std::memcpy(reinterpret_cast<CanvasRgb*>(Rows + (Y + Offset.y()) * Stride) + Part.left() + Offset.x(),
                         C.Picture.Row(Y) + Part.left(), Bytes);
-        ++P.Statistics.Rectangles;
-        P.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;
     }
+    CountShown(P, Parts);
 }
 
 }  // namespace
 
 bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& Region, std::uint64_t Number) {
-    return PresentFrameWith(Id, Region, Number,
-                            [&](const CanvasState& C, Presentation& P) { Paint(C, P, Painter, Region); });
+    return PresentFrameWith(Id, Region, Number, [&](const CanvasState& C, Presentation& P) {
+        const QRegion Parts = Region.intersected(WholeOf(C));
+        Paint(C.Picture, Painter, Parts);
+        CountShown(P, Parts);
+    });
 }
 
 bool CanvasCopyFrame(CanvasId Id, QImage& Target, QPoint Offset, const QRegion& Region, std::uint64_t Number) {
     return PresentFrameWith(Id, Region, Number,
                             [&](const CanvasState& C, Presentation& P) { Copy(C, P, Target, Offset, Region); });
 }
-
-void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& Region) {
-    WithCanvas(Id, [&](CanvasState& C) {
-        CanvasCarryOutErases(C);
-        Presentation& P = Presentations[C.Id];
-        Paint(C, P, Painter, Region);
-        P.Unshown -= Region;
-        ++P.Statistics.PicturesShown;
-    });
-}
-
-namespace {
-
-void CountShown(Presentation& P, const QRegion& Region) {
-    for (const QRect& Part : Region) {
-        ++P.Statistics.Rectangles;
-        P.Statistics.BytesShown += static_cast<std::uint64_t>(Part.width()) * static_cast<std::uint64_t>(Part.height()) * 4u;
-    }
-}
-
-}  // namespace
 
 bool CanvasShowFinishedFrame(CanvasId Id, const CanvasShowFunction& Show) {
     bool Finished = false;
@@ -201,13 +190,18 @@ void CanvasShowPicture(CanvasId Id, const QRegion& Region, const CanvasShowFunct
     WithCanvas(Id, [&](CanvasState& C) {
         CanvasCarryOutErases(C);
         Presentation& P = Presentations[C.Id];
-        const QRegion Part = Region.intersected(WholeOf(C));
+        const QRegion Parts = Region.intersected(WholeOf(C));
         P.Unshown -= Region;
         ++P.Statistics.PicturesShown;
-        if (Part.isEmpty()) return;
-        Show(C.Picture, Part);
-        CountShown(P, Part);
+        if (Parts.isEmpty()) return;
+        Show(C.Picture, Parts);
+        CountShown(P, Parts);
     });
+}
+
+void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& Region) {
+    CanvasShowPicture(Id, Region,
+                      [&](const CanvasBitmap& Picture, const QRegion& Parts) { Paint(Picture, Painter, Parts); });
 }
 
 bool CanvasHasUnshown(CanvasId Id) {

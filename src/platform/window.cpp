@@ -239,8 +239,7 @@ protected:
             Deliver(WM_PAINT, 0, 0);
         }
         const bool WasOpen = FieldWindowOpened();
-        PlaceFieldWindow(true);
-        if (FieldWindowOpened()) {
+        if (PlaceFieldWindow(true)) {
             // Qt's picture of the client lies under the field window, unseen.
             // A window just opened is put whole when the server exposes it.
             SetFieldOverlay();
@@ -363,23 +362,24 @@ public:
     // (fieldwindow.h), over the client wherever the client is; otherwise the
     // client shows it. On a change between the two, all of it is shown anew.
     // The window is opened on a paint only, so that at start-up its
-    // connection is made after the main window has been mapped.
-    void PlaceFieldWindow(bool MayOpen) {
+    // connection is made after the main window has been mapped. True while
+    // the field window shows the field.
+    bool PlaceFieldWindow(bool MayOpen) {
         const bool Wanted = isVisible() && devicePixelRatio() == 1 &&
                             QGuiApplication::platformName() == QLatin1String("xcb");
         const QRect Area(mapTo(window(), QPoint(0, 0)), size());
         if (FieldWindowOpened()) {
             if (Wanted) {
                 FieldWindowPlace(Area);
-                return;
+                return true;
             }
             FieldWindowClose();
             RequestPaint();
-            return;
+            return false;
         }
-        if (!MayOpen || !Wanted) return;
+        if (!MayOpen || !Wanted) return false;
         const auto Parent = static_cast<std::uint32_t>(window()->winId());
-        if (FieldWindowOpen(Parent, Area, Canvas, [this] { RequestPaint(); })) SetFieldOverlay();
+        return FieldWindowOpen(Parent, Area, Canvas, [this] { RequestPaint(); });
     }
 
     // Repaints what changed in the latest finished frame, now, so that the
