@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "objects.h"
 #include "options.h"
 #include "platform/platform.h"
 #include "tyrvane.h"

@@ -13,8 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include "dialogfields.h"
+#include "messages.h"
 #include "platform/platform.h"
-#include "pmutils.h"
 #include "utils.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cmath>
 
-#include "tyrvane.h"
+#include "objects.h"
 #include "utils.h"
 
 namespace {

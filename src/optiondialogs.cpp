@@ -9,7 +9,7 @@
 #include "help.h"
 #include "options.h"
 #include "platform/platform.h"
-#include "pmutils.h"
+#include "dialogfields.h"
 #include "resources/resource_ids.h"
 
 namespace {

@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "filenamedialog.h"
+#include "messages.h"
 #include "platform/platform.h"
-#include "pmutils.h"
 #include "utils.h"
 
 // Room for the longest line either file has a use for: a settings line that

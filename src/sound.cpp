@@ -12,7 +12,7 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "pmutils.h"
+#include "messages.h"
 #include "sound_internal.h"
 
 SoundQueueStruct* SoundQueueHead = nullptr;

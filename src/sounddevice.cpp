@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "pmutils.h"
+#include "messages.h"
 #include "sound_internal.h"
 #include "utils.h"
 

@@ -35,7 +35,8 @@
 #include "help.h"
 #include "options.h"
 #include "platform/platform.h"
-#include "pmutils.h"
+#include "messages.h"
+#include "objects.h"
 #include "resources/resource_ids.h"
 #include "sound.h"
 #include "utils.h"
@@ -46,61 +47,6 @@ static constexpr std::size_t GAME_THREAD_STACK_BYTES = 1024 * 1024;
 static constexpr std::uint32_t CYCLE_TIMER_ID = 1;
 static constexpr int CYCLE_TIMER_MS = 30;
 static constexpr int FIRST_PAINT_WAIT_MS = 500;
-
-// ---------------------------------------------------------------------------
-// Object pool
-
-ObjectStruct* NewObject(const ObjectStruct* Like) {
-    ObjectStruct* Record = FreeList;
-    if (Record != nullptr) {
-        FreeList = Record->Next;
-    } else {
-        Record = new (std::nothrow) ObjectStruct;
-        if (Record == nullptr) FatalError("Memory allocation failure");
-    }
-    *Record = *Like;
-    ClearControlsAndHistory(Record);
-    Record->Next = nullptr;
-    Record->AuxNext = nullptr;
-    return Record;
-}
-
-void ClearControls(ObjectStruct* Object) {
-    Object->Fire = 0;
-    Object->RotateCCW = 0;
-    Object->RotateCW = 0;
-    Object->Shield = 0;
-    Object->Thrust = 0;
-}
-
-void ClearControlsAndHistory(ObjectStruct* Object) {
-    ClearControls(Object);
-    Object->ShieldLastCycle = 0;
-    Object->ThrustLastCycle = 0;
-}
-
-void ReturnAllObjects() {
-    if (ObjectList == nullptr) return;
-    ObjectStruct* Last = ObjectList;
-    while (Last->Next != nullptr) Last = Last->Next;
-    Last->Next = FreeList;
-    FreeList = ObjectList;
-    ObjectList = nullptr;
-}
-
-int SizeOfList(const ObjectStruct* List) {
-    int Count = 0;
-    for (; List != nullptr; List = List->Next) ++Count;
-    return Count;
-}
-
-void PrintObjectList(const char* Title) {
-    if (EnableLogFile == 0 || LogFile == nullptr) return;
-    std::fprintf(LogFile, "%s", Title);
-    for (const ObjectStruct* Object = ObjectList; Object != nullptr; Object = Object->Next)
-        std::fprintf(LogFile, "%s ", ObjNames[Object->Kind]);
-    std::fprintf(LogFile, "\n");
-}
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -153,21 +99,10 @@ static void ResetDesktopState();
 // settings: the exit status says so, as no box did.
 static int TerminationLostSettings = 0;
 
-static void ReleaseRecords(ObjectStruct* List) {
-    while (List != nullptr) {
-        ObjectStruct* Next = List->Next;
-        delete List;
-        List = Next;
-    }
-}
-
 void ResetGame() {
     FillSinCosTables();
     BuildAllRotatedImages();
-    ReleaseRecords(ObjectList);
-    ReleaseRecords(FreeList);
-    ObjectList = nullptr;
-    FreeList = nullptr;
+    ReleaseAllObjects();
     Sun = nullptr;
     PlayerShip = nullptr;
     EnemyShip = nullptr;
@@ -221,12 +156,11 @@ static void ShutDown() {
     if (LogFile != nullptr) std::fflush(LogFile);
 }
 
-void EndProgram(int ExitCode) {
-    ShutDown();
-    std::exit(ExitCode);
-}
-
 int TyrvaneMain() {
+    // The fatal path (messages, utils) lies below start-up: it reaches the
+    // ordered shutdown through these registrations, not by calling up.
+    AtExit(ShutDown);
+    SetAllocationFailureReport(FatalError);
     // A file-size limit (ulimit -f) makes a write fail with EFBIG, which the
     // writers report and survive, instead of killing the game in mid-write.
     std::signal(SIGXFSZ, SIG_IGN);

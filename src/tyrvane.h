@@ -24,10 +24,6 @@
 // the program was asked to end (SIGTERM, SIGINT) and could not write the
 // settings file; else 0.
 int TyrvaneMain();
-// The ordered end from the main thread, wherever it stands: the game thread
-// stopped at its safe point (it draws no more), the sound device closed,
-// the log flushed; then the process ends with ExitCode.
-[[noreturn]] void EndProgram(int ExitCode);
 void Initialize();
 // The state a run starts from, shared by start-up and the tests: the sine and
 // cosine tables and the rotated images built, no objects (any records of an
@@ -65,15 +61,3 @@ void BuildAllRotatedImages();
 // Copies PlayerControls into the ship while it is a ship (every cycle, before
 // the pilots, so auto play still rewrites them).
 void TakePlayerControls(ObjectStruct* Ship);
-
-ObjectStruct* NewObject(const ObjectStruct* Like);
-// Clears the five controls, what the keyboard or the pilot sets.
-void ClearControls(ObjectStruct* Object);
-// Clears the controls and the motion code's shield and thrust history: a
-// record that starts a new life (a new object, an explosion).
-void ClearControlsAndHistory(ObjectStruct* Object);
-// Hands every record of ObjectList to FreeList in one step, as at the end
-// of a game; ObjectList becomes empty.
-void ReturnAllObjects();
-int SizeOfList(const ObjectStruct* List);
-void PrintObjectList(const char* Title);

@@ -10,13 +10,23 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pmutils.h"
+#include <cstdio>
+
+static AllocationFailureReport ReportAllocationFailure = nullptr;
+
+void SetAllocationFailureReport(AllocationFailureReport Report) { ReportAllocationFailure = Report; }
+
+[[noreturn]] static void AllocationFailed(const char* Text) {
+    if (ReportAllocationFailure != nullptr) ReportAllocationFailure(Text);
+    std::fprintf(stderr, "Error: %s\n", Text);
+    std::exit(1);
+}
 
 char* CopyString(const char* S) {
     if (S == nullptr) return CopyString("");
     const std::size_t Length = std::strlen(S);
     char* Copy = static_cast<char*>(std::malloc(Length + 1));
-    if (Copy == nullptr) Message(SEV_ERROR, "'malloc' failure in 'CopyString'.");
+    if (Copy == nullptr) AllocationFailed("'malloc' failure in 'CopyString'.");
     std::memcpy(Copy, S, Length + 1);
     return Copy;
 }

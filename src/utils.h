@@ -7,7 +7,15 @@
 #include <cstdio>
 
 // A new heap copy of S (an empty string for null); release it with free().
+// When the heap is exhausted it reports "'malloc' failure in 'CopyString'."
+// through the report set with SetAllocationFailureReport, which ends the
+// program; without one, the text goes to standard error as "Error: text"
+// and the process ends with exit code 1.
 char* CopyString(const char* S);
+// utils sits below the messages that report errors, so start-up hands it
+// the program's fatal report (FatalError) here rather than utils calling up.
+using AllocationFailureReport = void (*)(const char* Text);
+void SetAllocationFailureReport(AllocationFailureReport Report);
 
 // Reads one line of at most Max - 1 characters into Buffer and removes its
 // line end ("\n" or "\r\n"), where there is one. Returns Buffer, or null at
@@ -24,7 +32,9 @@ int ReadLine(char* Buffer, int Size, std::FILE* File);
 // Capitalises each run of letters in place: first letter upper, rest lower.
 char* Fixup(char* S);
 
-// Turns every letter of Buffer into upper case in place.
+// Turns every letter of Buffer into upper case in place. Kept as one of the
+// text utilities this module offers beside CopyString, Fgets and Fixup,
+// though nothing in the game calls it (only its test does).
 void UpShift(char* Buffer);
 
 // Folds A to Z to lower case in place.

@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
+#include "objects.h"
 #include "platform/platform.h"
 #include "sound.h"
-#include "tyrvane.h"
 #include "utils.h"
 
 namespace {

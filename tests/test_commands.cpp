@@ -7,9 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "messages.h"
+#include "objects.h"
 #include "options.h"
 #include "platform/dialogs.h"
-#include "pmutils.h"
 #include "resources/resource_ids.h"
 #include "test_cfg_support.h"
 #include "test_file_dialog_answers.h"

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "pmutils.h"
+#include "dialogfields.h"
+#include "messages.h"
 #include "test_dialog_support.h"
 #include "utils.h"
 

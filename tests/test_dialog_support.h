@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "dialogfields.h"
 #include "platform/platform.h"
-#include "pmutils.h"
 
 // The resource ids of the test templates (tests/test_dialogs.inc).
 enum : int {

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "pmutils.h"
+#include "dialogfields.h"
 #include "test_dialog_support.h"
 
 namespace {

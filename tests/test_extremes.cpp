@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "objects.h"
 #include "options.h"
 #include "test_support.h"
 #include "tyrvane.h"

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "pmutils.h"
+#include "filenamedialog.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"
 

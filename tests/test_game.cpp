@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "objects.h"
 #include "options.h"
 #include "platform/platform.h"
 #include "test_support.h"

@@ -5,7 +5,8 @@
 #include <new>
 #include <string>
 
-#include "pmutils.h"
+#include "messages.h"
+#include "objects.h"
 #include "test_support.h"
 #include "tyrvane.h"
 

@@ -18,9 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "dialogfields.h"
 #include "help.h"
+#include "objects.h"
 #include "options.h"
-#include "pmutils.h"
 #include "resources/resource_ids.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogfields.h"
 #include "options.h"
 #include "platform/platform.h"
-#include "pmutils.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 

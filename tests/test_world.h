@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "objects.h"
 #include "options.h"
 #include "platform/platform.h"
 #include "test_support.h"

@@ -1,8 +1,10 @@
-// pmutils: how the program tells the user about notes, warnings and errors.
-//
-// Message formats a text and hands it to the display routine that
-// MessageDisplay points at (MessageDisplayRoutine once the main window
-// exists). MessageDisplayRoutine and MessageWindow show the box itself.
+// dialogfields: the dialog field framework. A table binds each control of
+// a dialog to a program variable, so a dialog needs no code per control;
+// the framework shows the variables (DialogInitialize), stores the controls
+// back (DialogCapture), keeps dependent fields enabled as their conditions
+// say, and handles multi-line, date and key-code fields. Its numbers are
+// read and shown in the C locale's form whatever the user's locale (the
+// scanners of utils). One dialog at a time, on the main thread.
 #pragma once
 
 #include <cstddef>
@@ -10,42 +12,6 @@
 
 #include "globals.h"
 
-enum MessageSeverity : int { SEV_NOTE = 0, SEV_WARNING = 1, SEV_ERROR = 2 };
-
-// Icon styles of the boxes, one per severity.
-enum : int { MB_STYLE_NOTE = 0x0030, MB_STYLE_WARNING = 0x0020, MB_STYLE_ERROR = 0x0040 };
-
-using MessageDisplayFunction = int (*)(MessageSeverity Severity, const char* T);
-extern MessageDisplayFunction MessageDisplay;
-
-// printf-style report; a SEV_ERROR report ends the program through
-// FatalError and does not return. Returns the box's button.
-int Message(MessageSeverity Severity, const char* Format, ...)
-    __attribute__((format(printf, 2, 3)));
-
-// The one way the program ends on an error (a SEV_ERROR report, a record
-// that cannot be allocated): the text goes to the log, then to a box on the
-// main thread (standard error where none can be shown), and the program ends
-// with exit code 1 through the ordered shutdown (EndProgram). It never
-// returns. On the game thread, which holds no lock where it may fail, the
-// report is handed to the main thread (WM_FATAL_ERROR) and the game thread
-// ends there and then.
-[[noreturn]] void FatalError(const char* Text);
-// The main thread's half of a report handed over by the game thread: its
-// box, then the ordered shutdown. MainWindowFunction runs it on WM_FATAL_ERROR.
-[[noreturn]] void ShowHandedOverError();
-// After the message loop: 1 when a report handed over was never shown (the
-// loop had ended first); it goes to standard error then.
-int UnshownFatalError();
-
-// Shows T in a box titled by the severity, owned by WindowForMessages, with
-// OK and Cancel; returns 1 for OK, 2 for Cancel. Never ends the program.
-int MessageDisplayRoutine(MessageSeverity Severity, const char* T);
-
-// The box itself; Severity is the icon style (MB_STYLE_*).
-int MessageWindow(int Severity, WindowId Handle, const char* T);
-
-// ---------------------------------------------------------------------------
 // Dialog fields: a table binds each control of a dialog to a program
 // variable, so a dialog needs no code per control. One descriptor per
 // control; a NULL_CONTROL entry (all zero) ends a table.
@@ -142,7 +108,3 @@ int CaptureMultiline(WindowId Handle, const FieldDescriptorStruct* Field);
 int CaptureMultilineCombined(WindowId Handle, const FieldDescriptorStruct* Field);
 int SplitUpMultiline(char* S, char** Lines, int NumberOfLines, int MaxLineSize);
 void CheckDate(WindowId Handle, int FieldId, const char* DefaultDate);
-
-// The file dialog: a new heap string with the chosen name, or null when the
-// user cancelled. LastFileName is not changed.
-char* GetFileName(const char* DefaultDir, const char* Extension, const char* LastFileName, int Open);

@@ -1,89 +1,16 @@
-// Message boxes and the printf-style reporter; the dialog field framework.
-#include "pmutils.h"
+// The dialog field framework: key-code text, the fields of each kind,
+// multi-line and date fields.
+#include "dialogfields.h"
 
-#include <atomic>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
+#include "messages.h"
 #include "platform/platform.h"
-#include "tyrvane.h"
 #include "utils.h"
 
-MessageDisplayFunction MessageDisplay = nullptr;
-
-int Message(MessageSeverity Severity, const char* Format, ...) {
-    char Text[500];
-    va_list Arguments;
-    va_start(Arguments, Format);
-    std::vsnprintf(Text, sizeof Text, Format, Arguments);
-    va_end(Arguments);
-    if (Severity == SEV_ERROR) FatalError(Text);
-    return MessageDisplay != nullptr ? MessageDisplay(Severity, Text) : MessageDisplayRoutine(Severity, Text);
-}
-
-// The report the game thread handed over; written before the message that
-// announces it is posted, whose queue hands it to the main thread.
-static char HandedOver[500];
-static std::atomic<bool> HandOverPending{false};
-
-[[noreturn]] static void ShowAndEnd(const char* Text) {
-    if (MessageDisplay != nullptr) MessageDisplay(SEV_ERROR, Text);
-    else MessageDisplayRoutine(SEV_ERROR, Text);
-    EndProgram(1);
-}
-
-void FatalError(const char* Text) {
-    if (EnableLogFile != 0 && LogFile != nullptr) {
-        std::fprintf(LogFile, "ERROR - %s\n", Text);
-        std::fflush(LogFile);
-    }
-    if (ThisThreadId() == 0) ShowAndEnd(Text);
-    std::snprintf(HandedOver, sizeof HandedOver, "%s", Text);
-    HandOverPending = true;
-    if (PostWindowMessage(MainClientWindow, WM_FATAL_ERROR, 0, 0) == 0) {
-        // No main window to show it: say it here and end at once, without
-        // the exit processing the main thread may still be using.
-        std::fprintf(stderr, "Error: %s\n", Text);
-        std::_Exit(1);
-    }
-    EndThisThread();
-}
-
-void ShowHandedOverError() {
-    HandOverPending = false;
-    ShowAndEnd(HandedOver);
-}
-
-int UnshownFatalError() {
-    if (!HandOverPending.exchange(false)) return 0;
-    std::fprintf(stderr, "Error: %s\n", HandedOver);
-    return 1;
-}
-
-int MessageDisplayRoutine(MessageSeverity Severity, const char* T) {
-    static const int Styles[] = {MB_STYLE_NOTE, MB_STYLE_WARNING, MB_STYLE_ERROR};
-    const int Style = Severity >= SEV_NOTE && Severity <= SEV_ERROR ? Styles[Severity] : 0;
-    return MessageWindow(Style, WindowForMessages, T);
-}
-
-int MessageWindow(int Severity, WindowId Handle, const char* T) {
-    const char* Title = "";
-    MessageBoxIcon Icon = MB_ICON_NONE;
-    switch (Severity) {
-    case MB_STYLE_ERROR: Title = "Error"; Icon = MB_ICON_ERROR; break;
-    case MB_STYLE_WARNING: Title = "Warning"; Icon = MB_ICON_WARNING; break;
-    case MB_STYLE_NOTE: Title = "Note"; Icon = MB_ICON_NOTE; break;
-    default: break;
-    }
-    return ShowMessageBox(Handle, Title, T, Icon);
-}
-
-// ---------------------------------------------------------------------------
 // Key codes in entry fields. Numbers are read and shown by the scanners of
 // utils, in the C locale's form whatever the user's locale.
 
@@ -429,28 +356,4 @@ void CheckDate(WindowId Handle, int FieldId, const char* DefaultDate) {
     if (EncodeDate(TheBuffer) != 0) return;
     SetDialogItemText(Handle, FieldId, DefaultDate);
     MessageWindow(MB_STYLE_WARNING, Handle, "Date must be of the form 'ddMmmyy'");
-}
-
-// ---------------------------------------------------------------------------
-// The file dialog
-
-char* GetFileName(const char* DefaultDir, const char* Extension, const char* LastFileName, int Open) {
-    // Where the dialog starts: the last file's directory listing the
-    // extension's files, the last name itself when it has no directory, or
-    // else the default directory when there is one.
-    std::string Initial;
-    if (LastFileName != nullptr && LastFileName[0] != '\0') {
-        const char* Slash = std::strrchr(LastFileName, '/');
-        if (Slash != nullptr)
-            Initial = std::string(LastFileName, static_cast<std::size_t>(Slash + 1 - LastFileName)) + "*" + Extension;
-        else
-            Initial = LastFileName;
-    } else {
-        std::error_code Error;
-        const bool IsDirectory = DefaultDir != nullptr && DefaultDir[0] != '\0' &&
-                                 std::filesystem::is_directory(DefaultDir, Error);
-        Initial = IsDirectory ? std::string(DefaultDir) + "/" + Extension : std::string(Extension);
-    }
-    const std::string Filter = std::string("*") + Extension;
-    return ShowFileDialog(WindowForMessages, "File Name", Initial.c_str(), Filter.c_str(), Open);
 }
