@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "displays.h"
+#include "gamethread.h"
 #include "objects.h"
 #include "options.h"
 #include "platform/platform.h"

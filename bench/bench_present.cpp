@@ -29,6 +29,8 @@
 #include "platform/platform.h"
 #include "tyrvane.h"
 #include "tests/test_qt_support.h"
+#include "displays.h"
+#include "gamethread.h"
 
 namespace {
 

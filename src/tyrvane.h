@@ -1,22 +1,15 @@
-// tyrvane: start-up and shutdown, the main window procedure, the game thread
-// and its cycle, the end-of-game rule and the score, and the object pool.
+// tyrvane: start-up and the ordered end of the program, and the state a run
+// starts from.
 //
-// The two threads meet here. The main thread runs the window procedure; the
-// game thread runs GameThread. What they share:
-// - without a lock, the Relaxed and Published values of globals.h
-//   (PlayerControls, ForceNewGame, Screen, the display positions, Cycle);
-// - the sound queue's device state, under SoundMutex (sound_internal.h);
-// - the canvas, whose calls serialise themselves (platform.h says which
-//   calls each thread may use);
-// - the log file, written by whole formatted lines, which the C library's
-//   stream lock keeps whole;
-// - the posted-message queue of the window layer, which has its own lock.
-// Everything else (parameters, file names, images) the main thread changes
-// only while the game thread stands suspended at its safe point between
-// cycles.
+// TyrvaneMain is main's body: it reads the settings and the scenario
+// (Initialize), creates the main window with its procedure (windowproc.h),
+// waits for the first paint, opens the sound device, starts the game thread
+// (gamethread.h) and runs the message loop. It registers the ordered end
+// (the game thread stopped, the sound device closed, the log flushed) with
+// AtExit, so the fatal path of messages reaches it without calling up.
+// Which thread may touch what is in docs/architecture.md, "Threads and where
+// they meet"; each meeting point is commented where it happens.
 #pragma once
-
-#include <cstdint>
 
 #include "globals.h"
 
@@ -24,6 +17,8 @@
 // the program was asked to end (SIGTERM, SIGINT) and could not write the
 // settings file; else 0.
 int TyrvaneMain();
+// The settings file and the scenario read (defaults where there are none),
+// the log opened, both files written back, the run's state reset.
 void Initialize();
 // The state a run starts from, shared by start-up and the tests: the sine and
 // cosine tables and the rotated images built, no objects (any records of an
@@ -32,32 +27,5 @@ void Initialize();
 // the first paint, not paused, no controls held, no settings lost to a
 // termination. The game thread must not be running.
 void ResetGame();
-void RepositionDisplays();
-// Places the time and score texts for a client rectangle.
-void PlaceDisplays(const Rect& Client);
-int WantToChange();
-
-// The desktop additions (main thread). SetPaused stops the game thread at
-// its safe point until resumed, with "Paused" over the field; the title
-// names the scenario file and marks unsaved changes; ShowDesktopState puts
-// the title, the menu checks and full screen as the preferences say.
-void SetPaused(int Pause);
-int GamePaused();
-void UpdateWindowTitle();
-void ShowDesktopState();
-
-std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t Parm1,
-                                 std::uint32_t Parm2);
-
-void GameThread(std::uint32_t Parameter);
-void InitializeForGame();
-int CheckForEndOfGame();
-// One cycle of a running game, steps a to k; returns 1 when the game ended.
-int RunOneCycle(int TimerOverflow);
-void ShowNumber(const char* Title, int Number, int X, int Y, int Color);
 void FillSinCosTables();
 void BuildAllRotatedImages();
-
-// Copies PlayerControls into the ship while it is a ship (every cycle, before
-// the pilots, so auto play still rewrites them).
-void TakePlayerControls(ObjectStruct* Ship);

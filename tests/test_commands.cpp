@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "commands.h"
+#include "gamethread.h"
 #include "messages.h"
 #include "objects.h"
 #include "options.h"
@@ -15,7 +17,7 @@
 #include "test_cfg_support.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"
-#include "tyrvane.h"
+#include "windowproc.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "platform/window_internal.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
-#include "tyrvane.h"
 #include "test_qt_support.h"
+#include "commands.h"
 
 namespace {
 

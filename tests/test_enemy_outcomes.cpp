@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "enemy.h"
+#include "gamethread.h"
 #include "options.h"
 #include "test_support.h"
-#include "tyrvane.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "gamethread.h"
 #include "objects.h"
 #include "options.h"
 #include "test_support.h"
-#include "tyrvane.h"
 
 namespace {
 

@@ -9,12 +9,16 @@
 #include <sstream>
 #include <thread>
 
+#include "controls.h"
+#include "displays.h"
+#include "gamethread.h"
 #include "objects.h"
 #include "options.h"
 #include "platform/platform.h"
 #include "test_support.h"
 #include "tyrvane.h"
 #include "utils.h"
+#include "windowproc.h"
 
 namespace {
 

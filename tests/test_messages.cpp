@@ -8,7 +8,7 @@
 #include "messages.h"
 #include "objects.h"
 #include "test_support.h"
-#include "tyrvane.h"
+#include "windowproc.h"
 
 // The nothrow allocation the object pool uses fails while RefuseAllocations
 // is set (only in the child processes of the fatal-path test).

@@ -18,15 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "controls.h"
 #include "dialogfields.h"
+#include "gamethread.h"
 #include "help.h"
 #include "objects.h"
 #include "options.h"
 #include "resources/resource_ids.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"
-#include "tyrvane.h"
 #include "utils.h"
+#include "windowproc.h"
 #include "world.h"
 
 namespace {

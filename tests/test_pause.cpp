@@ -7,10 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "commands.h"
+#include "controls.h"
+#include "displays.h"
+#include "gamethread.h"
 #include "options.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
-#include "tyrvane.h"
+#include "windowproc.h"
 
 namespace {
 

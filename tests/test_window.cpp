@@ -19,6 +19,7 @@
 #include "test_support.h"
 #include "tyrvane.h"
 #include "test_qt_support.h"
+#include "windowproc.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "options.h"
 #include "platform/platform.h"
 #include "test_support.h"
-#include "tyrvane.h"
 #include "utils.h"
 #include "world.h"
 

@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "displays.h"
+#include "gamethread.h"
 #include "test_world.h"
 
 namespace {

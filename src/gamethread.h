@@ -1,0 +1,25 @@
+// gamethread: the game thread, which plays games one after another.
+//
+// GameThread sets a game up (InitializeForGame), then runs one cycle
+// (RunOneCycle) per tick of the window timer until the game ends, and
+// starts the next. Between cycles it stands at its safe point, waiting for
+// the tick: there the main thread's suspension takes hold (suspension.h).
+// The object records, the canvas's current colour and position and the
+// sound queue are the game thread's; what it shares with the main thread is
+// listed in docs/architecture.md, "Threads and where they meet".
+#pragma once
+
+#include <cstdint>
+
+#include "globals.h"
+
+void GameThread(std::uint32_t Parameter);
+// The field cleared, the sounds made ready, the sun and the ships placed
+// for a new game.
+void InitializeForGame();
+// The end-of-game rule and the score: 1 when the game has ended (its
+// records back in the pool), after the delay that follows a destroyed ship,
+// two empty magazines or a request for a new game (ForceNewGame).
+int CheckForEndOfGame();
+// One cycle of a running game, steps a to k; returns 1 when the game ended.
+int RunOneCycle(int TimerOverflow);

@@ -1,0 +1,126 @@
+// The main window procedure.
+#include "windowproc.h"
+
+#include <cstdio>
+
+#include "commands.h"
+#include "controls.h"
+#include "displays.h"
+#include "messages.h"
+#include "options.h"
+#include "platform/platform.h"
+#include "sound.h"
+#include "suspension.h"
+
+static constexpr std::uint32_t CYCLE_TIMER_ID = 1;
+static constexpr int CYCLE_TIMER_MS = 30;
+
+// Main thread only.
+static int MenusOpen = 0;
+// Set when the program was asked to end from outside and could not keep the
+// settings: the exit status says so, as no box did.
+static int TerminationLostSettingsFlag = 0;
+
+int TerminationLostSettings() { return TerminationLostSettingsFlag; }
+
+void ForgetWindowProcedureState() {
+    MenusOpen = 0;
+    TerminationLostSettingsFlag = 0;
+}
+
+static bool SameRect(const Rect& A, const Rect& B) {
+    return A.xLeft == B.xLeft && A.yBottom == B.yBottom && A.xRight == B.xRight && A.yTop == B.yTop;
+}
+
+std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2) {
+    static int OldTime = 0;
+    switch (Mess) {
+    case WM_CREATE:
+        MessageDisplay = MessageDisplayRoutine;
+        StartTimer(Handle, CYCLE_TIMER_ID, CYCLE_TIMER_MS);
+        return 0;
+    case WM_TIMER: {
+        // Pacing, where the threads meet: every tick posts DoNextCycle, for
+        // which the game thread waits between cycles. Cycle is read here,
+        // for the log, while the game thread counts it.
+        const int Now = ClockMilliseconds();
+        if (EnableLogFile != 0 && LogFile != nullptr)
+            std::fprintf(LogFile, "time = %d, cycle = %d\n", Now - OldTime, Cycle.Load());
+        OldTime = Now;
+        EventSemPost(DoNextCycle);
+        return 0;
+    }
+    case WM_PAINT: {
+        // Where the threads meet over a new size: Screen and the display
+        // positions are written first, then ForceNewGame, whose release
+        // hands the new Screen over; the game thread takes the request once
+        // a cycle (CheckForEndOfGame).
+        const Rect Client = QueryWindowRect(Handle);
+        const bool Resized = !SameRect(Client, Screen.Load());
+        if (Resized) {
+            Screen.Store(Client);
+            RepositionDisplays();
+            ForceNewGame = 1;
+        }
+        // A paused game draws nothing until it goes on, so its picture,
+        // which the canvas keeps, stays unless the field changed its size.
+        if (Resized || GamePaused() == 0) CanvasFillRect(MainPresentationSpace, Screen.Load(), CLR_BLACK);
+        return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
+    }
+    case WM_CHAR:
+        HandleKey(Parm1, Parm2);
+        HandleCommandKey(Handle, Parm1, Parm2);
+        return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
+    case WM_GAMECONTROLLER:
+        SetControllerControl(Parm1, Parm2 != 0 ? 1 : 0);
+        return 0;
+    case WM_FOCUSCHANGE:
+        if (Parm1 == 0) PauseUnseen();
+        return 0;
+    case WM_MINMAXFRAME:
+        if (Parm1 != 0) PauseUnseen();
+        return 0;
+    case WM_INITMENU:
+        // While a menu is open the game stands, as for the command it may
+        // end in; the end comes after that command.
+        ++MenusOpen;
+        SuspendGameThread();
+        return 0;
+    case WM_MENUEND:
+        if (MenusOpen > 0) {
+            --MenusOpen;
+            ResumeGameThread();
+        }
+        return 0;
+    case WM_COMMAND:
+        if (DoCommand(Handle, static_cast<int>(Parm1 & 0xffff)) != 0) return 0;
+        return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
+    case WM_ERASEBACKGROUND:
+    case WM_MOUSEMOVE:
+        return 1;
+    case WM_CLOSE:
+        // Closing the frame ends the program the way Exit does: the save
+        // question and the settings file first, then the sound code closes
+        // the device and the default processing quits.
+        SaveBeforeClosing(Handle);
+        return ProcessMessagesForSound(Handle, Mess, Parm1, Parm2);
+    case WM_ACTIVATE:
+    case MM_MCINOTIFY:
+    case MM_MCIPASSDEVICE:
+    case MM_MCIPLAYLISTMESSAGE:
+        return ProcessMessagesForSound(Handle, Mess, Parm1, Parm2);
+    case WM_TERMINATE:
+        // Asked to end from outside (SIGTERM, SIGINT): keep the settings and
+        // ask nothing. Nobody may be there to answer a box, so from now on
+        // every report goes to standard error, and the exit status tells
+        // whether the settings could be written.
+        SetMessageBoxesShown(0);
+        if (WriteIniFile() == 0) TerminationLostSettingsFlag = 1;
+        PostWindowMessage(Handle, WM_QUIT, 0, 0);
+        return 0;
+    case WM_FATAL_ERROR:
+        ShowHandedOverError();   // does not return
+    default:
+        return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
+    }
+}
