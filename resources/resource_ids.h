@@ -54,5 +54,78 @@ enum OptionDialogId : int {
     IDD_SOUND_OPTIONS = 80,
 };
 
+// The product information box (Help > Product Information) and its text.
+constexpr int IDD_PRODUCT_INFORMATION = 100;
+constexpr int IDC_PRODUCT_VERSION = 82;
+// The id every template gives its dialog's own window.
+constexpr int DIALOG_FRAME_ID = 100;
+
 // The push button of an option dialog that shows the dialog's help.
 constexpr int DID_HELP_BUTTON = 99;
+
+// The controls of the option dialogs: the templates (tyrvane_dialogs.inc)
+// and the field tables (src/optiondialogs.cpp) both name them here. Each
+// dialog's ids are 1000 plus its resource id plus the control's place, so
+// no two dialogs share one and the eight can share one field map.
+enum DialogControlId : int {
+    // Asteroid Options (IDD_ASTEROID_OPTIONS)
+    IDC_ASTEROID_BREAKUP_DISTANCE = 1010,
+    IDC_ASTEROID_BREAKUP_FACTOR = 1011,
+    IDC_ASTEROID_BREAKUP_VELOCITY = 1012,
+    IDC_ASTEROID_GENERATION_DELAY = 1013,
+    IDC_ASTEROID_GENERATION_START = 1014,
+    IDC_ASTEROID_INITIAL_VELOCITY = 1015,
+    IDC_ENABLE_ASTEROIDS = 1016,
+
+    // Display Options (IDD_DISPLAY_OPTIONS)
+    IDC_DISPLAY_TIME = 1020,
+    IDC_KEEP_SCORE = 1021,
+    IDC_WRAP_SCREEN = 1022,
+
+    // Enemy Spaceship Options (IDD_ENEMY_OPTIONS)
+    IDC_ENABLE_ENEMY = 1030,
+    IDC_ENABLE_DEFENSE = 1031,
+    IDC_ENABLE_OFFENSE = 1032,
+    IDC_ENEMY_FUEL = 1033,
+    IDC_ENEMY_SHELLS = 1034,
+    IDC_ENEMY_SHIELD_CAPACITY = 1035,
+    IDC_CAUTION_DISTANCE = 1036,
+    IDC_DEFENSE_THRESHOLD = 1037,
+    IDC_OFFENSE_THRESHOLD = 1038,
+
+    // General Options (IDD_GENERAL_OPTIONS)
+    IDC_COLLISION_DISTANCE = 1040,
+    IDC_SPEED = 1041,
+    IDC_END_GAME_TIMEOUT = 1042,
+    IDC_EXPLOSION_LIFE = 1043,
+    IDC_GRAVITY = 1044,
+    IDC_ENABLE_SUN = 1045,
+
+    // Control Keys (IDD_KEYS_OPTIONS)
+    IDC_KEY_FIRE = 1050,
+    IDC_KEY_ROTATE_CCW = 1051,
+    IDC_KEY_ROTATE_CW = 1052,
+    IDC_KEY_SHIELD = 1053,
+    IDC_KEY_THRUST = 1054,
+
+    // Player's Spaceship Options (IDD_PLAYER_OPTIONS)
+    IDC_ENABLE_PLAYER = 1060,
+    IDC_ENABLE_AUTO_PLAY = 1061,
+    IDC_PLAYER_FUEL = 1062,
+    IDC_PLAYER_SHELLS = 1063,
+    IDC_PLAYER_SHIELD_CAPACITY = 1064,
+
+    // Spaceship Parameters (IDD_SHIP_OPTIONS)
+    IDC_MUZZLE_VELOCITY = 1070,
+    IDC_RELEASE_DISTANCE = 1071,
+    IDC_RELOAD_TIME = 1072,
+    IDC_ROTATION_VELOCITY = 1073,
+    IDC_THRUST_ACCELERATION = 1074,
+    IDC_SHELL_LIFE = 1075,
+    IDC_SHIELD_SIZE = 1076,
+
+    // Sound Parameters (IDD_SOUND_OPTIONS)
+    IDC_ENABLE_SOUND = 1080,
+    IDC_SOUND_LEVEL = 1081,
+};
+

@@ -22,7 +22,7 @@ static ObjectStruct* PlaceShip(const ObjectStruct* Prototype, int Side, int Cx, 
     Ship->Position = Vector{static_cast<float>(Cx + Side * (Rx % 100 + 200)),
                             static_cast<float>(Cy + Ry % 200 - 100)};
     Ship->Velocity = Vector{0.0f, 0.0f};
-    Ship->Angle = Ra % 360;
+    Ship->Angle = Ra % NUM_ANGLES;
     Ship->Fuel = FuelC;
     Ship->Shells = Shells;
     Ship->ShieldCapacity = ShieldCapacity;

@@ -82,6 +82,12 @@ extern const char* const ObjNames[NUM_KINDS];
 
 constexpr int MAX_OUTLINE_POINTS = 30;
 constexpr int NUM_ANGLES = 360;
+// NUM_ANGLES steps of the angle index make this many radians: 6.28, not
+// 2 pi, in the sine and cosine tables and the rotated outlines alike, so a
+// heading always agrees with its picture (index 359 is a turn of about
+// 358.8 degrees). The tables compute in double, the outlines in float.
+constexpr double ANGLE_INDEX_TURN = 6.28;
+constexpr float ANGLE_INDEX_TURN_F = 6.28f;
 
 // One outline at one angle: a move to OutlineStart, then a polyline through
 // the first PrimaryNumCoords points and, continuing it, SecondaryNumCoords
@@ -165,7 +171,7 @@ struct PlayerControlState {
 extern PlayerControlState PlayerControls;
 extern ObjectStruct* EnemyShip;
 
-// Angle index d stands for d * 6.28 / 360 radians.
+// Angle index d stands for d * ANGLE_INDEX_TURN / NUM_ANGLES radians.
 extern float Sin[NUM_ANGLES];
 extern float Cos[NUM_ANGLES];
 

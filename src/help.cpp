@@ -22,7 +22,6 @@ namespace {
 const char* const HelpLibName = "tyrvane.hlp";
 const char* const HelpWindowTitle = "Help for Tyrvane";
 constexpr int GENERAL_HELP_PANEL = 20505;
-constexpr int PRODUCT_INFORMATION_DIALOG = 100;
 
 int HelpEnabled = 0;
 HelpLibrary Library;
@@ -119,7 +118,7 @@ void DoMenuHelp(WindowId, std::uint32_t, std::uint32_t Parm1, std::uint32_t) {
     case IDM_HELP_INDEX: ShowHelpIndex(); break;
     case IDM_GENERAL_HELP: DisplayHelpPanel(GENERAL_HELP_PANEL); break;
     case IDM_USING_HELP: ShowHelpUsingPage(); break;
-    case IDM_PRODUCT_INFORMATION: RunDialog(MainFrameWindow, PRODUCT_INFORMATION_DIALOG, AboutBoxDialogProc); break;
+    case IDM_PRODUCT_INFORMATION: RunDialog(MainFrameWindow, IDD_PRODUCT_INFORMATION, AboutBoxDialogProc); break;
     default: break;
     }
 }

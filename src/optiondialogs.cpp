@@ -25,80 +25,80 @@ constexpr FieldDescriptorStruct End() {
 }
 
 const FieldDescriptorStruct ModifyAsteroidOptionsFields[] = {
-    Entry(1010, &AsteroidBreakupDistance, INTEGER_VALUE),
-    Entry(1011, &AsteroidBreakupFactor, INTEGER_VALUE),
-    Entry(1012, &AsteroidBreakupVelocityPPS, FLOAT_VALUE),
-    Entry(1013, &AsteroidGenerationDelayS, FLOAT_VALUE),
-    Entry(1014, &AsteroidGenerationStartS, FLOAT_VALUE),
-    Entry(1015, &AsteroidInitialVelocityPPS, FLOAT_VALUE),
-    Check(1016, &EnableAsteroids),
+    Entry(IDC_ASTEROID_BREAKUP_DISTANCE, &AsteroidBreakupDistance, INTEGER_VALUE),
+    Entry(IDC_ASTEROID_BREAKUP_FACTOR, &AsteroidBreakupFactor, INTEGER_VALUE),
+    Entry(IDC_ASTEROID_BREAKUP_VELOCITY, &AsteroidBreakupVelocityPPS, FLOAT_VALUE),
+    Entry(IDC_ASTEROID_GENERATION_DELAY, &AsteroidGenerationDelayS, FLOAT_VALUE),
+    Entry(IDC_ASTEROID_GENERATION_START, &AsteroidGenerationStartS, FLOAT_VALUE),
+    Entry(IDC_ASTEROID_INITIAL_VELOCITY, &AsteroidInitialVelocityPPS, FLOAT_VALUE),
+    Check(IDC_ENABLE_ASTEROIDS, &EnableAsteroids),
     End(),
 };
 
 const FieldDescriptorStruct ModifyDisplayOptionsFields[] = {
-    Check(1020, &DisplayTime),
-    Check(1021, &KeepScore),
-    Check(1022, &WrapScreen),
+    Check(IDC_DISPLAY_TIME, &DisplayTime),
+    Check(IDC_KEEP_SCORE, &KeepScore),
+    Check(IDC_WRAP_SCREEN, &WrapScreen),
     End(),
 };
 
 const FieldDescriptorStruct ModifyEnemyOptionsFields[] = {
-    Check(1031, &EnableDefense),
-    Check(1030, &EnableEnemy),
-    Check(1032, &EnableOffense),
-    Entry(1033, &EnemyFuelS, FLOAT_VALUE),
-    Entry(1034, &EnemyShells, INTEGER_VALUE),
-    Entry(1035, &EnemyShieldCapacity, INTEGER_VALUE),
-    Entry(1036, &CautionDistance, INTEGER_VALUE),
-    Entry(1037, &DefenseTimeThresholdS, FLOAT_VALUE),
-    Entry(1038, &OffenseTimeThresholdS, FLOAT_VALUE),
+    Check(IDC_ENABLE_DEFENSE, &EnableDefense),
+    Check(IDC_ENABLE_ENEMY, &EnableEnemy),
+    Check(IDC_ENABLE_OFFENSE, &EnableOffense),
+    Entry(IDC_ENEMY_FUEL, &EnemyFuelS, FLOAT_VALUE),
+    Entry(IDC_ENEMY_SHELLS, &EnemyShells, INTEGER_VALUE),
+    Entry(IDC_ENEMY_SHIELD_CAPACITY, &EnemyShieldCapacity, INTEGER_VALUE),
+    Entry(IDC_CAUTION_DISTANCE, &CautionDistance, INTEGER_VALUE),
+    Entry(IDC_DEFENSE_THRESHOLD, &DefenseTimeThresholdS, FLOAT_VALUE),
+    Entry(IDC_OFFENSE_THRESHOLD, &OffenseTimeThresholdS, FLOAT_VALUE),
     End(),
 };
 
 const FieldDescriptorStruct ModifyGeneralOptionsFields[] = {
-    Entry(1040, &CollisionDistance, INTEGER_VALUE),
-    Check(1045, &EnableSun),
-    Entry(1042, &EndGameTimerAmountS, FLOAT_VALUE),
-    Entry(1043, &ExplosionLifeS, FLOAT_VALUE),
-    Entry(1044, &GravityPPSS, FLOAT_VALUE),
-    Entry(1041, &Speed, FLOAT_VALUE),
+    Entry(IDC_COLLISION_DISTANCE, &CollisionDistance, INTEGER_VALUE),
+    Check(IDC_ENABLE_SUN, &EnableSun),
+    Entry(IDC_END_GAME_TIMEOUT, &EndGameTimerAmountS, FLOAT_VALUE),
+    Entry(IDC_EXPLOSION_LIFE, &ExplosionLifeS, FLOAT_VALUE),
+    Entry(IDC_GRAVITY, &GravityPPSS, FLOAT_VALUE),
+    Entry(IDC_SPEED, &Speed, FLOAT_VALUE),
     End(),
 };
 
 const FieldDescriptorStruct ModifyKeysOptionsFields[] = {
-    Entry(1050, &KeyCodeFire, KEY_CODE_VALUE),
-    Entry(1051, &KeyCodeRotateCCW, KEY_CODE_VALUE),
-    Entry(1052, &KeyCodeRotateCW, KEY_CODE_VALUE),
-    Entry(1053, &KeyCodeShield, KEY_CODE_VALUE),
-    Entry(1054, &KeyCodeThrust, KEY_CODE_VALUE),
+    Entry(IDC_KEY_FIRE, &KeyCodeFire, KEY_CODE_VALUE),
+    Entry(IDC_KEY_ROTATE_CCW, &KeyCodeRotateCCW, KEY_CODE_VALUE),
+    Entry(IDC_KEY_ROTATE_CW, &KeyCodeRotateCW, KEY_CODE_VALUE),
+    Entry(IDC_KEY_SHIELD, &KeyCodeShield, KEY_CODE_VALUE),
+    Entry(IDC_KEY_THRUST, &KeyCodeThrust, KEY_CODE_VALUE),
     End(),
 };
 
 const FieldDescriptorStruct ModifyPlayerOptionsFields[] = {
-    Check(1060, &EnablePlayer),
-    Check(1061, &EnableAutoPlay),
-    Entry(1062, &PlayerFuelS, FLOAT_VALUE),
-    Entry(1063, &PlayerShells, INTEGER_VALUE),
-    Entry(1064, &PlayerShieldCapacity, INTEGER_VALUE),
+    Check(IDC_ENABLE_PLAYER, &EnablePlayer),
+    Check(IDC_ENABLE_AUTO_PLAY, &EnableAutoPlay),
+    Entry(IDC_PLAYER_FUEL, &PlayerFuelS, FLOAT_VALUE),
+    Entry(IDC_PLAYER_SHELLS, &PlayerShells, INTEGER_VALUE),
+    Entry(IDC_PLAYER_SHIELD_CAPACITY, &PlayerShieldCapacity, INTEGER_VALUE),
     End(),
 };
 
 // These apply to both ships.
 const FieldDescriptorStruct ModifyShipOptionsFields[] = {
-    Entry(1070, &MuzzleVelocityPPS, FLOAT_VALUE),
-    Entry(1071, &ReleaseDistance, INTEGER_VALUE),
-    Entry(1072, &ReloadTimeS, FLOAT_VALUE),
-    Entry(1073, &RotationVelocityDPS, FLOAT_VALUE),
-    Entry(1074, &ThrustAccelerationPPSS, FLOAT_VALUE),
-    Entry(1075, &ShellLifeS, FLOAT_VALUE),
-    Entry(1076, &ShieldSize, INTEGER_VALUE),
+    Entry(IDC_MUZZLE_VELOCITY, &MuzzleVelocityPPS, FLOAT_VALUE),
+    Entry(IDC_RELEASE_DISTANCE, &ReleaseDistance, INTEGER_VALUE),
+    Entry(IDC_RELOAD_TIME, &ReloadTimeS, FLOAT_VALUE),
+    Entry(IDC_ROTATION_VELOCITY, &RotationVelocityDPS, FLOAT_VALUE),
+    Entry(IDC_THRUST_ACCELERATION, &ThrustAccelerationPPSS, FLOAT_VALUE),
+    Entry(IDC_SHELL_LIFE, &ShellLifeS, FLOAT_VALUE),
+    Entry(IDC_SHIELD_SIZE, &ShieldSize, INTEGER_VALUE),
     End(),
 };
 
 // The volume is an unsigned percentage, edited as a signed number.
 const FieldDescriptorStruct ModifySoundOptionsFields[] = {
-    Check(1080, &EnableSound),
-    Entry(1081, &SoundLevel, INTEGER_VALUE),
+    Check(IDC_ENABLE_SOUND, &EnableSound),
+    Entry(IDC_SOUND_LEVEL, &SoundLevel, INTEGER_VALUE),
     End(),
 };
 

@@ -31,7 +31,7 @@ static constexpr int FIRST_PAINT_WAIT_MS = 500;
 
 void FillSinCosTables() {
     for (int I = 0; I < NUM_ANGLES; ++I) {
-        const float Theta = static_cast<float>(I / 360.0 * 6.28);
+        const float Theta = static_cast<float>(I / static_cast<double>(NUM_ANGLES) * ANGLE_INDEX_TURN);
         Sin[I] = static_cast<float>(std::sin(static_cast<double>(Theta)));
         Cos[I] = static_cast<float>(std::cos(static_cast<double>(Theta)));
     }

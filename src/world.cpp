@@ -316,7 +316,7 @@ void BuildRotatedImage(const ObjectStruct* Object) {
         float Phi = std::acos(X / R);
         if (Y < 0.0f) Phi = -Phi;
         for (int Deg = 1; Deg < NUM_ANGLES; ++Deg) {
-            const float Theta = Phi + (static_cast<float>(Deg) / 360.0f) * 6.28f;
+            const float Theta = Phi + (static_cast<float>(Deg) / static_cast<float>(NUM_ANGLES)) * ANGLE_INDEX_TURN_F;
             Point& Q = J < 0 ? Table[Deg].OutlineStart : Table[Deg].Outline[J];
             Q.x = RoundHalfAwayToInt(static_cast<double>(R * std::cos(Theta)));
             Q.y = RoundHalfAwayToInt(static_cast<double>(R * std::sin(Theta)));

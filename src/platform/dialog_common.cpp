@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "resources/resource_ids.h"
+
 namespace {
 
 #define DIALOG(...) DialogRow(__VA_ARGS__),
