@@ -77,7 +77,6 @@ int ReadWaveFiles();
 int SetupToPlaySound();
 int SetVolume();
 const char* GetMciError(std::uint32_t Error);
-void ShowMciError(std::uint32_t Error);
 // Shows the warning of a device that could not be opened at start-up, once;
 // called by the game thread as a game begins.
 void ReportPendingDeviceWarning();

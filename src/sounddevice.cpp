@@ -310,12 +310,6 @@ const char* GetMciError(std::uint32_t Error) {
     }
 }
 
-void ShowMciError(std::uint32_t Error) {
-    const char* Text = GetMciError(Error);
-    SoundTrace(1, "ERROR - %s\n", Text);
-    MessageDisplayRoutine(SEV_ERROR, Text);
-}
-
 void ResetSoundSubsystem() {
     for (Sound& S : Sounds) {
         if (S.FileHandle != nullptr) WaveFileClose(S.FileHandle);
