@@ -6,12 +6,14 @@
 // scenario file name and the window handles are plain global variables.
 //
 // Threads: the main thread changes parameters, file names and images only
-// before the game thread exists or while it is suspended, so those need no
-// lock. The object records belong to the game thread alone. The few values
-// that the main thread writes while the game runs (PlayerControls, Screen,
-// the display positions, Cycle for the tick log) are Relaxed<>: relaxed
-// atomics that read and assign like plain values. ForceNewGame is
-// Published<>: setting it publishes the Screen written before it.
+// before the game thread exists or while it is suspended (suspension.h;
+// debug builds check it), so those need no lock. The object records belong
+// to the game thread alone. The few values that one thread writes while the
+// other reads them are Relaxed<>, relaxed atomics that read and assign like
+// plain values: the main thread writes PlayerControls, Screen and the
+// display positions; the game thread counts Cycle, which the main thread's
+// tick handler reads for the log. ForceNewGame is Published<>: setting it
+// publishes the Screen written before it.
 #pragma once
 
 #include <atomic>
@@ -157,10 +159,10 @@ extern ObjectStruct* FreeList;     // spare records, never returned to the heap
 extern ObjectStruct* Sun;          // null when disabled
 extern ObjectStruct* PlayerShip;   // null when disabled
 
-// The player's five controls as the keys hold them. The window procedure
-// sets them on the main thread (a gamepad would set the same); every cycle
-// the game thread copies them into the player's ship while it is a ship.
-// The main thread never touches an object record.
+// The player's five controls as the keys and the game controllers hold them.
+// The window procedure sets them on the main thread (controls.h); every
+// cycle the game thread copies them into the player's ship while it is a
+// ship. The main thread never touches an object record.
 struct PlayerControlState {
     Relaxed<int> Fire;
     Relaxed<int> RotateCCW;
