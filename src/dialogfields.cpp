@@ -9,6 +9,7 @@
 
 #include "messages.h"
 #include "platform/platform.h"
+#include "suspension.h"
 #include "utils.h"
 
 // Key codes in entry fields. Numbers are read and shown by the scanners of
@@ -191,6 +192,7 @@ static void DialogCaptureField(WindowId Dialog, const FieldDescriptorStruct* F, 
 }
 
 void DialogCapture(WindowId Handle, const FieldDescriptorStruct* Fields, FieldMap Map) {
+    ASSERT_GAME_THREAD_STANDS();
     for (const FieldDescriptorStruct* F = Fields; F->Kind != NULL_CONTROL; ++F) {
         if ((F->Flags & NO_CAPTURE) != 0) continue;
         if (F->CaptFunc != nullptr) F->CaptFunc(Handle, F);

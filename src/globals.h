@@ -227,7 +227,9 @@ extern std::uint32_t GameThreadId;
 extern int Maximize;
 
 // ---------------------------------------------------------------------------
-// Log file
+// Log file. Both threads write it (the tick handler; the game thread's "New
+// Game" line and the sound traces), one whole formatted line per call, which
+// the C library's stream lock keeps whole.
 
 extern const char* const LogFileName;
 extern std::FILE* LogFile;

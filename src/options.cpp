@@ -25,6 +25,7 @@
 #include "filenamedialog.h"
 #include "messages.h"
 #include "platform/platform.h"
+#include "suspension.h"
 #include "utils.h"
 
 // Room for the longest line either file has a use for: a settings line that
@@ -51,6 +52,7 @@ int SetDefaultOptions() { return SetDefaults(Tyrvane); }
 
 int SetDefaults(Game G) {
     if (G < 0 || G >= NUM_GAMES) return 0;
+    ASSERT_GAME_THREAD_STANDS();
 #define ALL(Value) {Value, Value, Value, Value, Value, Value}
 #define EACH(...) {__VA_ARGS__}
     // The defaults come last, as they hold commas once expanded.
@@ -102,6 +104,7 @@ static void Derive(PerCycleRule Rule, float PerSecond, double Factor, int* PerCy
 }
 
 int RecomputeInternalParameters() {
+    ASSERT_GAME_THREAD_STANDS();
     // A non-positive factor would divide by zero or run time backwards.
     const double Factor = Speed > 0.0f ? static_cast<double>(Speed) : 1.0;
 #define PARAMETER(Variable, Kind, Key, Defaults)
@@ -161,6 +164,7 @@ static bool ReadKeyCode(const char* Value, int* Code) {
 
 // Takes what can be taken of the value; true when all of it was.
 static bool ReadCfgValue(const CfgRow& Row, const char* Value) {
+    ASSERT_GAME_THREAD_STANDS();   // a scenario read into the parameters
     switch (Row.Kind) {
     case CFG_INT:
     case CFG_FLAG:

@@ -11,6 +11,8 @@
 // Main thread only, except TakePauseEnded (the game thread).
 #pragma once
 
+#include <cassert>
+
 void SuspendGameThread();
 void ResumeGameThread();
 
@@ -27,3 +29,7 @@ bool TakePauseEnded();
 // parameters, file names and images may be written only then; debug builds
 // check it where they are written (ASSERT_GAME_THREAD_STANDS).
 bool GameThreadStands();
+// The check itself: compiled only where assert is (NDEBUG off), and cheap
+// (two loads).
+#define ASSERT_GAME_THREAD_STANDS() \
+    assert(GameThreadStands() && "parameters are written only while the game thread is suspended or not running")

@@ -14,6 +14,7 @@
 #include "options.h"
 #include "platform/dialogs.h"
 #include "resources/resource_ids.h"
+#include "suspension.h"
 #include "test_cfg_support.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"
@@ -366,5 +367,25 @@ TEST_F(CommandsWhileTheGameRuns, CommandsHoldTheGameWhileTheyAskAndSaveLetsItGoO
         EXPECT_TRUE(GameRuns()) << "the game did not go on after the command";
     }
 }
+
+#ifndef NDEBUG
+// Debug builds check that the parameters are written only while the game
+// thread cannot run a cycle: a write while it runs stops the program.
+TEST(GameThreadStands, AParameterWrittenWhileTheGameThreadRunsStopsADebugBuild) {
+    ASSERT_TRUE(GameThreadStands());   // no game thread
+    EXPECT_DEATH(
+        {
+            GameThreadId = 4711;   // a game thread that is not suspended
+            SetDefaultOptions();
+        },
+        "parameters are written only while the game thread is suspended or not running");
+    EXPECT_DEATH(
+        {
+            GameThreadId = 4711;
+            RecomputeInternalParameters();
+        },
+        "parameters are written only while");
+}
+#endif
 
 }  // namespace
