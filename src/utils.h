@@ -68,6 +68,8 @@ void SeedRandom(std::uint32_t Seed);
 // Float-to-int conversions that never overflow: out-of-range values saturate
 // at the int limits and NaN gives 0.
 int TruncateToInt(double Value);          // toward zero
+// The same for the simulation's floats, which a double holds exactly.
+inline int TruncateToInt(float Value) { return TruncateToInt(static_cast<double>(Value)); }
 int RoundHalfAwayToInt(double Value);     // half away from zero
 
 // A + B, saturated at the int limits instead of overflowing.
