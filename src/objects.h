@@ -25,8 +25,7 @@ void ReturnAllObjects();
 // become empty (the start of a run).
 void ReleaseAllObjects();
 int SizeOfList(const ObjectStruct* List);
-// The kinds of ObjectList in the log, after Title. SizeOfList (beyond the
-// field's object limit) and PrintObjectList are diagnostic aids kept on
-// purpose for whoever debugs the pool: no flow of the program calls
-// PrintObjectList, only its test does.
+// The kinds of ObjectList in the log, after Title: a diagnostic aid kept on
+// purpose for whoever debugs the pool. No flow of the program calls it,
+// only its test does.
 void PrintObjectList(const char* Title);
