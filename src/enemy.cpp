@@ -127,8 +127,11 @@ void PointAtObject(ObjectStruct* Object, ObjectStruct* Ship) {
         Ship->RotateCW = 1;
 }
 
-int ShotNowWouldHit(ObjectStruct* Target, int Threshold, ObjectStruct* Ship) {
-    const int Index = AngleIndex(Ship->Angle);
+// ShotNowWouldHit for a ship that takes its heading to be AimAngle: the
+// shell is predicted as fired at that heading (a misjudged heading makes the
+// pilot fire when the real shell misses).
+static int ShotWouldHitAt(ObjectStruct* Target, int Threshold, ObjectStruct* Ship, int AimAngle) {
+    const int Index = AngleIndex(AimAngle);
     const float C = Cos[Index];
     const float S = Sin[Index];
     const float Release = static_cast<float>(ReleaseDistance);
@@ -183,10 +186,142 @@ int ShotNowWouldHit(ObjectStruct* Target, int Threshold, ObjectStruct* Ship) {
     return 0;
 }
 
+int ShotNowWouldHit(ObjectStruct* Target, int Threshold, ObjectStruct* Ship) {
+    return ShotWouldHitAt(Target, Threshold, Ship, Ship->Angle);
+}
+
+// ---------------------------------------------------------------------------
+// Pilot skill
+
+const PilotSkillRow PilotSkillTable[NUM_PILOT_SKILLS] = {
+    //  Name        delay  spread  shells  shield  look-ahead
+    {"Trainee",      12,     8,      2,     -1,     100},
+    {"Cadet",         6,     4,      4,     -1,     100},
+    {"Pilot",         0,     0,      0,     -1,     100},
+    {"Ace",           0,     0,      0,      3,     150},
+};
+
+Relaxed<PilotSkill> EnemyPilotSkill{SKILL_PILOT};
+
+const PilotSkillRow& SkillRow(PilotSkill Skill) {
+    const int Index = static_cast<int>(Skill);
+    return PilotSkillTable[Index >= 0 && Index < NUM_PILOT_SKILLS ? Index : SKILL_PILOT];
+}
+
+namespace {
+
+constexpr int SIGHTING_RING = MAX_REACTION_DELAY_C + 1;
+static_assert((SIGHTING_RING & (SIGHTING_RING - 1)) == 0, "the ring is indexed by the cycle's low bits");
+
+// What a pilot below the plain level remembers of the running game: the
+// opponent as it looked in the last cycles, the cycles of its own recent
+// shots and the heading error of its next shot. One record per piloted ship.
+struct PilotMemory {
+    const ObjectStruct* Ship = nullptr;
+    int LastCycle = 0;
+    int FirstSighting = 0;       // the cycle of the oldest sighting kept
+    bool HasSighting = false;
+    Vector SeenPosition[SIGHTING_RING] = {};
+    Vector SeenVelocity[SIGHTING_RING] = {};
+    int ShotCycle[MAX_SHELLS_COUNTED] = {};
+    int Shots = 0;               // shots recorded, the newest at (Shots - 1) mod the ring
+    int ShellsBefore = 0;        // the ship's shells at the last call
+    int AimError = 0;            // degrees added to the heading the next shot is aimed with
+};
+
+PilotMemory Memories[2];
+
+bool NeedsMemory(const PilotSkillRow& Row) {
+    return Row.ReactionDelayC > 0 || Row.AimSpreadDegrees > 0 || Row.MaxShellsInAir > 0;
+}
+
+int DrawAimError(const PilotSkillRow& Row) {
+    const int Spread = Row.AimSpreadDegrees < 90 ? Row.AimSpreadDegrees : 90;
+    if (Spread <= 0) return 0;
+    return Random() % (2 * Spread + 1) - Spread;
+}
+
+// The memory of Ship, brought up to this cycle. A ship not seen in the
+// previous cycle (a new game, a new ship) starts a memory afresh.
+PilotMemory& Remember(ObjectStruct* Ship, const ObjectStruct* Opponent, const PilotSkillRow& Row) {
+    PilotMemory* Memory = &Memories[0];
+    if (Memories[1].Ship == Ship || (Memories[0].Ship != Ship && Memories[1].LastCycle < Memories[0].LastCycle))
+        Memory = &Memories[1];
+    const int Now = Cycle;
+    const bool Continues = Memory->Ship == Ship && (Now == Memory->LastCycle || Now == SaturatingAdd(Memory->LastCycle, 1));
+    if (!Continues) {
+        *Memory = PilotMemory{};
+        Memory->Ship = Ship;
+        Memory->ShellsBefore = Ship->Shells;
+        Memory->AimError = DrawAimError(Row);
+    } else if (Ship->Shells < Memory->ShellsBefore) {
+        // The shell left in the cycle before this one.
+        Memory->ShotCycle[Memory->Shots % MAX_SHELLS_COUNTED] = SaturatingAdd(Now, -1);
+        // Only the count modulo the ring and whether it has filled matter.
+        Memory->Shots = Memory->Shots + 1 < 2 * MAX_SHELLS_COUNTED ? Memory->Shots + 1 : MAX_SHELLS_COUNTED;
+        Memory->AimError = DrawAimError(Row);
+    }
+    Memory->ShellsBefore = Ship->Shells;
+    Memory->LastCycle = Now;
+    if (IsLiveShip(Opponent)) {
+        if (!Memory->HasSighting) {
+            Memory->HasSighting = true;
+            Memory->FirstSighting = Now;
+        }
+        const int Slot = Now & (SIGHTING_RING - 1);
+        Memory->SeenPosition[Slot] = Opponent->Position;
+        Memory->SeenVelocity[Slot] = Opponent->Velocity;
+    }
+    return *Memory;
+}
+
+// The opponent as the pilot sees it: as it was ReactionDelayC cycles ago, or
+// as first seen when it has not been watched that long.
+ObjectStruct DelayedView(const ObjectStruct& Opponent, const PilotMemory& Memory, const PilotSkillRow& Row) {
+    ObjectStruct View = Opponent;
+    const int Delay = Row.ReactionDelayC < MAX_REACTION_DELAY_C ? Row.ReactionDelayC : MAX_REACTION_DELAY_C;
+    int Seen = SaturatingAdd(Cycle, -Delay);
+    if (Seen < Memory.FirstSighting) Seen = Memory.FirstSighting;
+    const int Slot = Seen & (SIGHTING_RING - 1);
+    View.Position = Memory.SeenPosition[Slot];
+    View.Velocity = Memory.SeenVelocity[Slot];
+    return View;
+}
+
+// False while MaxShellsInAir of the ship's own shots are younger than a
+// shell's life.
+bool MayFire(const PilotMemory* Memory, const PilotSkillRow& Row) {
+    if (Memory == nullptr || Row.MaxShellsInAir <= 0) return true;
+    const int Limit = Row.MaxShellsInAir < MAX_SHELLS_COUNTED ? Row.MaxShellsInAir : MAX_SHELLS_COUNTED;
+    if (Memory->Shots < Limit) return true;
+    const int Oldest = Memory->ShotCycle[(Memory->Shots - Limit) % MAX_SHELLS_COUNTED];
+    return static_cast<std::int64_t>(Cycle) - Oldest > ShellLifeC;
+}
+
+int LookAhead(int Threshold, const PilotSkillRow& Row) {
+    if (Row.LookAheadPercent == 100) return Threshold;
+    const std::int64_t Scaled = static_cast<std::int64_t>(Threshold) * Row.LookAheadPercent / 100;
+    return Scaled > INT_MAX ? INT_MAX : Scaled < INT_MIN ? INT_MIN : static_cast<int>(Scaled);
+}
+
+}  // namespace
+
+void ResetPilotMemory() {
+    for (PilotMemory& Memory : Memories) Memory = PilotMemory{};
+}
+
 void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
+    EnemyShipActions(Ship, Opponent, SKILL_PILOT);
+}
+
+void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent, PilotSkill Skill) {
     if (!IsLiveShip(Ship)) return;
+    const PilotSkillRow& Row = SkillRow(Skill);
     // The shield and thrust history belong to the motion code.
     ClearControls(Ship);
+    // Kept up also in the orbit phase, so that the pilot has watched the
+    // opponent when the fight begins.
+    PilotMemory* Memory = NeedsMemory(Row) ? &Remember(Ship, Opponent, Row) : nullptr;
 
     if (!Ship->OrbitAchieved && Sun != nullptr) {
         FlyIntoOrbit(Ship);
@@ -196,11 +331,28 @@ void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
     // An opponent record that is no longer a ship may already serve another
     // object; it is treated exactly like a missing opponent.
     ObjectStruct* LiveOpponent = IsLiveShip(Opponent) ? Opponent : nullptr;
+    ObjectStruct SeenOpponent;
+    if (LiveOpponent != nullptr && Memory != nullptr && Row.ReactionDelayC > 0) {
+        SeenOpponent = DelayedView(*LiveOpponent, *Memory, Row);
+        LiveOpponent = &SeenOpponent;
+    }
+    const int AimAngle = Memory != nullptr ? Ship->Angle + Memory->AimError : Ship->Angle;
+    const bool Fire = MayFire(Memory, Row);
 
     if (EnableDefense) {
         ObjectStruct* Incoming = FindIncomingObjects(Ship);
-        if (Incoming != nullptr && Incoming->TimeToImpact < DefenseTimeThresholdC) {
-            if (ShotNowWouldHit(Incoming, INT_MAX, Ship)) Ship->Fire = 1;
+        const int Threshold =
+            Row.ReactionDelayC > 0 ? SaturatingAdd(DefenseTimeThresholdC, -Row.ReactionDelayC) : DefenseTimeThresholdC;
+        if (Incoming != nullptr && Incoming->TimeToImpact < Threshold) {
+            const bool Hit = ShotWouldHitAt(Incoming, INT_MAX, Ship, AimAngle) != 0;
+            if (Hit && Fire) Ship->Fire = 1;
+            // Too close to wait for a shot that cannot come in time.
+            if (Row.ShieldWithinC >= 0 && Incoming->TimeToImpact >= 0 &&
+                Incoming->TimeToImpact <= Row.ShieldWithinC && Ship->ShieldCapacity > 0 &&
+                (!Hit || !Fire || Ship->ReloadTime > 0)) {
+                Ship->Fire = 0;
+                Ship->Shield = 1;
+            }
             return;
         }
         if (!EnableOffense) {
@@ -215,6 +367,7 @@ void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
     }
 
     if (LiveOpponent != nullptr && EnableOffense) {
-        if (ShotNowWouldHit(LiveOpponent, OffenseTimeThresholdC, Ship)) Ship->Fire = 1;
+        if (ShotWouldHitAt(LiveOpponent, LookAhead(OffenseTimeThresholdC, Row), Ship, AimAngle) && Fire)
+            Ship->Fire = 1;
     }
 }
