@@ -193,12 +193,15 @@ int ShotNowWouldHit(ObjectStruct* Target, int Threshold, ObjectStruct* Ship) {
 // ---------------------------------------------------------------------------
 // Pilot skill
 
+// Tuned with tools/tyrvane-skill-table against its scripted players: the
+// naive rhythm wins about a third of its games against Trainee, and the
+// player that orbits and then aims loses most of them against Ace.
 const PilotSkillRow PilotSkillTable[NUM_PILOT_SKILLS] = {
-    //  Name        delay  spread  shells  shield  look-ahead
-    {"Trainee",      12,     8,      2,     -1,     100},
-    {"Cadet",         6,     4,      4,     -1,     100},
-    {"Pilot",         0,     0,      0,     -1,     100},
-    {"Ace",           0,     0,      0,      3,     150},
+    //  Name       delay  spread  shells  shield  look-ahead
+    {"Trainee",     20,     20,      1,     -1,      100},
+    {"Cadet",        8,      8,      3,     -1,      100},
+    {"Pilot",        0,      0,      0,     -1,      100},
+    {"Ace",          0,      0,      0,      3,      150},
 };
 
 Relaxed<PilotSkill> EnemyPilotSkill{SKILL_PILOT};
@@ -210,23 +213,24 @@ const PilotSkillRow& SkillRow(PilotSkill Skill) {
 
 namespace {
 
-constexpr int SIGHTING_RING = MAX_REACTION_DELAY_C + 1;
-static_assert((SIGHTING_RING & (SIGHTING_RING - 1)) == 0, "the ring is indexed by the cycle's low bits");
+constexpr int DECISION_RING = MAX_REACTION_DELAY_C + 1;
+static_assert((DECISION_RING & (DECISION_RING - 1)) == 0, "the ring is indexed by the cycle's low bits");
 
-// What a pilot below the plain level remembers of the running game: the
-// opponent as it looked in the last cycles, the cycles of its own recent
-// shots and the heading error of its next shot. One record per piloted ship.
+// The five controls of one cycle, one bit each.
+enum : int { DECIDED_FIRE = 1, DECIDED_CCW = 2, DECIDED_CW = 4, DECIDED_SHIELD = 8, DECIDED_THRUST = 16 };
+
+// What a pilot below the plain level remembers of the running game: what it
+// decided in the last cycles, the cycles of its own recent shots and the
+// heading error of its next shot. One record per piloted ship.
 struct PilotMemory {
     const ObjectStruct* Ship = nullptr;
     int LastCycle = 0;
-    int FirstSighting = 0;       // the cycle of the oldest sighting kept
-    bool HasSighting = false;
-    Vector SeenPosition[SIGHTING_RING] = {};
-    Vector SeenVelocity[SIGHTING_RING] = {};
+    int FightingSince = 0;            // the first cycle of the fighting phase
+    int Decided[DECISION_RING] = {};  // by cycle, from FightingSince on
     int ShotCycle[MAX_SHELLS_COUNTED] = {};
-    int Shots = 0;               // shots recorded, the newest at (Shots - 1) mod the ring
-    int ShellsBefore = 0;        // the ship's shells at the last call
-    int AimError = 0;            // degrees added to the heading the next shot is aimed with
+    int Shots = 0;                    // shots recorded, the newest at (Shots - 1) mod the ring
+    int ShellsBefore = 0;             // the ship's shells at the last call
+    int AimError = 0;                 // degrees added to the heading the next shot is aimed with
 };
 
 PilotMemory Memories[2];
@@ -243,16 +247,17 @@ int DrawAimError(const PilotSkillRow& Row) {
 
 // The memory of Ship, brought up to this cycle. A ship not seen in the
 // previous cycle (a new game, a new ship) starts a memory afresh.
-PilotMemory& Remember(ObjectStruct* Ship, const ObjectStruct* Opponent, const PilotSkillRow& Row) {
+PilotMemory& Remember(ObjectStruct* Ship, const PilotSkillRow& Row) {
     PilotMemory* Memory = &Memories[0];
     if (Memories[1].Ship == Ship || (Memories[0].Ship != Ship && Memories[1].LastCycle < Memories[0].LastCycle))
         Memory = &Memories[1];
     const int Now = Cycle;
-    const bool Continues = Memory->Ship == Ship && (Now == Memory->LastCycle || Now == SaturatingAdd(Memory->LastCycle, 1));
+    const bool Continues =
+        Memory->Ship == Ship && (Now == Memory->LastCycle || Now == SaturatingAdd(Memory->LastCycle, 1));
     if (!Continues) {
         *Memory = PilotMemory{};
         Memory->Ship = Ship;
-        Memory->ShellsBefore = Ship->Shells;
+        Memory->FightingSince = Now;
         Memory->AimError = DrawAimError(Row);
     } else if (Ship->Shells < Memory->ShellsBefore) {
         // The shell left in the cycle before this one.
@@ -263,29 +268,26 @@ PilotMemory& Remember(ObjectStruct* Ship, const ObjectStruct* Opponent, const Pi
     }
     Memory->ShellsBefore = Ship->Shells;
     Memory->LastCycle = Now;
-    if (IsLiveShip(Opponent)) {
-        if (!Memory->HasSighting) {
-            Memory->HasSighting = true;
-            Memory->FirstSighting = Now;
-        }
-        const int Slot = Now & (SIGHTING_RING - 1);
-        Memory->SeenPosition[Slot] = Opponent->Position;
-        Memory->SeenVelocity[Slot] = Opponent->Velocity;
-    }
     return *Memory;
 }
 
-// The opponent as the pilot sees it: as it was ReactionDelayC cycles ago, or
-// as first seen when it has not been watched that long.
-ObjectStruct DelayedView(const ObjectStruct& Opponent, const PilotMemory& Memory, const PilotSkillRow& Row) {
-    ObjectStruct View = Opponent;
+// Replaces the controls just decided by those decided ReactionDelayC cycles
+// ago: the pilot acts on what it saw then. Before it has fought that long it
+// holds still.
+void ActLate(ObjectStruct* Ship, PilotMemory& Memory, const PilotSkillRow& Row) {
+    const int Now = Cycle;
+    Memory.Decided[Now & (DECISION_RING - 1)] =
+        (Ship->Fire != 0 ? DECIDED_FIRE : 0) | (Ship->RotateCCW != 0 ? DECIDED_CCW : 0) |
+        (Ship->RotateCW != 0 ? DECIDED_CW : 0) | (Ship->Shield != 0 ? DECIDED_SHIELD : 0) |
+        (Ship->Thrust != 0 ? DECIDED_THRUST : 0);
     const int Delay = Row.ReactionDelayC < MAX_REACTION_DELAY_C ? Row.ReactionDelayC : MAX_REACTION_DELAY_C;
-    int Seen = SaturatingAdd(Cycle, -Delay);
-    if (Seen < Memory.FirstSighting) Seen = Memory.FirstSighting;
-    const int Slot = Seen & (SIGHTING_RING - 1);
-    View.Position = Memory.SeenPosition[Slot];
-    View.Velocity = Memory.SeenVelocity[Slot];
-    return View;
+    const int Then = SaturatingAdd(Now, -Delay);
+    const int Decided = Then >= Memory.FightingSince ? Memory.Decided[Then & (DECISION_RING - 1)] : 0;
+    Ship->Fire = (Decided & DECIDED_FIRE) != 0 ? 1 : 0;
+    Ship->RotateCCW = (Decided & DECIDED_CCW) != 0 ? 1 : 0;
+    Ship->RotateCW = (Decided & DECIDED_CW) != 0 ? 1 : 0;
+    Ship->Shield = (Decided & DECIDED_SHIELD) != 0 ? 1 : 0;
+    Ship->Thrust = (Decided & DECIDED_THRUST) != 0 ? 1 : 0;
 }
 
 // False while MaxShellsInAir of the ship's own shots are younger than a
@@ -314,39 +316,24 @@ void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
     EnemyShipActions(Ship, Opponent, SKILL_PILOT);
 }
 
-void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent, PilotSkill Skill) {
-    if (!IsLiveShip(Ship)) return;
-    const PilotSkillRow& Row = SkillRow(Skill);
-    // The shield and thrust history belong to the motion code.
-    ClearControls(Ship);
-    // Kept up also in the orbit phase, so that the pilot has watched the
-    // opponent when the fight begins.
-    PilotMemory* Memory = NeedsMemory(Row) ? &Remember(Ship, Opponent, Row) : nullptr;
-
-    if (!Ship->OrbitAchieved && Sun != nullptr) {
-        FlyIntoOrbit(Ship);
-        return;
-    }
-
+// The fighting phase: defence against the most urgent incoming object, then
+// the attack. Memory is null at the plain level, which then aims with the
+// true heading and fires whenever a shot would hit.
+static void Fight(ObjectStruct* Ship, ObjectStruct* Opponent, const PilotSkillRow& Row, const PilotMemory* Memory) {
     // An opponent record that is no longer a ship may already serve another
     // object; it is treated exactly like a missing opponent.
     ObjectStruct* LiveOpponent = IsLiveShip(Opponent) ? Opponent : nullptr;
-    ObjectStruct SeenOpponent;
-    if (LiveOpponent != nullptr && Memory != nullptr && Row.ReactionDelayC > 0) {
-        SeenOpponent = DelayedView(*LiveOpponent, *Memory, Row);
-        LiveOpponent = &SeenOpponent;
-    }
     const int AimAngle = Memory != nullptr ? Ship->Angle + Memory->AimError : Ship->Angle;
     const bool Fire = MayFire(Memory, Row);
 
     if (EnableDefense) {
         ObjectStruct* Incoming = FindIncomingObjects(Ship);
-        const int Threshold =
-            Row.ReactionDelayC > 0 ? SaturatingAdd(DefenseTimeThresholdC, -Row.ReactionDelayC) : DefenseTimeThresholdC;
-        if (Incoming != nullptr && Incoming->TimeToImpact < Threshold) {
+        if (Incoming != nullptr && Incoming->TimeToImpact < DefenseTimeThresholdC) {
             const bool Hit = ShotWouldHitAt(Incoming, INT_MAX, Ship, AimAngle) != 0;
             if (Hit && Fire) Ship->Fire = 1;
-            // Too close to wait for a shot that cannot come in time.
+            // Too close to wait for a shot that cannot come in time. A
+            // negative time is an object already within the caution square,
+            // such as the ship's own fresh shell.
             if (Row.ShieldWithinC >= 0 && Incoming->TimeToImpact >= 0 &&
                 Incoming->TimeToImpact <= Row.ShieldWithinC && Ship->ShieldCapacity > 0 &&
                 (!Hit || !Fire || Ship->ReloadTime > 0)) {
@@ -370,4 +357,23 @@ void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent, PilotSkill Ski
         if (ShotWouldHitAt(LiveOpponent, LookAhead(OffenseTimeThresholdC, Row), Ship, AimAngle) && Fire)
             Ship->Fire = 1;
     }
+}
+
+void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent, PilotSkill Skill) {
+    if (!IsLiveShip(Ship)) return;
+    const PilotSkillRow& Row = SkillRow(Skill);
+    // The shield and thrust history belong to the motion code.
+    ClearControls(Ship);
+    PilotMemory* Memory = NeedsMemory(Row) ? &Remember(Ship, Row) : nullptr;
+
+    // Getting into orbit is drill, not reaction: it goes at every level as
+    // the plain pilot flies it.
+    if (!Ship->OrbitAchieved && Sun != nullptr) {
+        FlyIntoOrbit(Ship);
+        if (Memory != nullptr) Memory->FightingSince = SaturatingAdd(Cycle, 1);
+        return;
+    }
+
+    Fight(Ship, Opponent, Row, Memory);
+    if (Memory != nullptr && Row.ReactionDelayC > 0) ActLate(Ship, *Memory, Row);
 }

@@ -25,10 +25,9 @@ enum PilotSkill : int {
 // which then keeps no memory and draws no random numbers.
 struct PilotSkillRow {
     const char* Name;
-    // The opponent is seen as it was this many cycles ago (at most
-    // MAX_REACTION_DELAY_C), and an object on course for the ship is
-    // noticed this many cycles late: the defence acts only on objects due
-    // within the defence threshold less this delay.
+    // In the fighting phase the pilot acts on what it saw this many cycles
+    // ago (at most MAX_REACTION_DELAY_C): the controls it decides are held
+    // back that long, and it holds still for that long after reaching orbit.
     int ReactionDelayC;
     // Each shot is aimed with a heading misjudged by a whole number of
     // degrees, drawn from the game's generator after every shot, uniform
@@ -66,7 +65,7 @@ const PilotSkillRow& SkillRow(PilotSkill Skill);
 void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent);
 void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent, PilotSkill Skill);
 // Forgets what the pilots remembered of the game (what they saw, their
-// shots in the air): called as a game starts. A pilot also forgets by itself
+// shots in the air, what it decided): called as a game starts. A pilot also forgets by itself
 // when it finds the cycle count did not go on by one since its last call.
 void ResetPilotMemory();
 ObjectStruct* FindIncomingObjects(ObjectStruct* Target);

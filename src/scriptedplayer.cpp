@@ -29,16 +29,17 @@ constexpr float AIM_TOLERANCE_DEGREES = 4.0f;
 
 bool IsShip(const ObjectStruct* Object) { return Object != nullptr && Object->Kind == SHIP; }
 
-// Two seconds of beat: fire tapped five cycles on, five off; thrust for the
-// first 20 cycles; a turn to the left, later a shorter one to the right.
+// A newcomer who has learnt that thrust keeps the ship off the sun: thrust
+// held 90 of every 100 cycles, fire tapped five cycles on and five off, and
+// every ten seconds a turn to the left and, five seconds later, a shorter
+// one to the right.
 ShipControls Rhythm(int Now) {
     ShipControls Controls = 0;
     if (Now % 10 < 5) Controls |= SHIP_FIRE;
-    const int Beat = Now % 66;
-    if (Beat < 20) Controls |= SHIP_THRUST;
-    const int Bar = Now % 132;
-    if (Bar >= 20 && Bar < 50) Controls |= SHIP_ROTATE_CCW;
-    if (Bar >= 86 && Bar < 106) Controls |= SHIP_ROTATE_CW;
+    if (Now % 100 < 90) Controls |= SHIP_THRUST;
+    const int Bar = Now % 330;
+    if (Bar < 20) Controls |= SHIP_ROTATE_CCW;
+    if (Bar >= 165 && Bar < 175) Controls |= SHIP_ROTATE_CW;
     return Controls;
 }
 
