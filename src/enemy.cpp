@@ -127,8 +127,11 @@ void PointAtObject(ObjectStruct* Object, ObjectStruct* Ship) {
         Ship->RotateCW = 1;
 }
 
-int ShotNowWouldHit(ObjectStruct* Target, int Threshold, ObjectStruct* Ship) {
-    const int Index = AngleIndex(Ship->Angle);
+// ShotNowWouldHit for a ship that takes its heading to be AimAngle: the
+// shell is predicted as fired at that heading (a misjudged heading makes the
+// pilot fire when the real shell misses).
+static int ShotWouldHitAt(ObjectStruct* Target, int Threshold, ObjectStruct* Ship, int AimAngle) {
+    const int Index = AngleIndex(AimAngle);
     const float C = Cos[Index];
     const float S = Sin[Index];
     const float Release = static_cast<float>(ReleaseDistance);
@@ -183,24 +186,160 @@ int ShotNowWouldHit(ObjectStruct* Target, int Threshold, ObjectStruct* Ship) {
     return 0;
 }
 
-void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
-    if (!IsLiveShip(Ship)) return;
-    // The shield and thrust history belong to the motion code.
-    ClearControls(Ship);
+int ShotNowWouldHit(ObjectStruct* Target, int Threshold, ObjectStruct* Ship) {
+    return ShotWouldHitAt(Target, Threshold, Ship, Ship->Angle);
+}
 
-    if (!Ship->OrbitAchieved && Sun != nullptr) {
-        FlyIntoOrbit(Ship);
-        return;
+// ---------------------------------------------------------------------------
+// Pilot skill
+
+// Tuned with tools/tyrvane-skill-table against its scripted players: the
+// naive rhythm wins about a third of its games against Trainee, and the
+// player that orbits and then aims loses most of them against Ace.
+const PilotSkillRow PilotSkillTable[NUM_PILOT_SKILLS] = {
+    //  Name       delay  spread  shells  shield  look-ahead
+    {"Trainee",     20,     20,      1,     -1,      100},
+    {"Cadet",        8,      8,      3,     -1,      100},
+    {"Pilot",        0,      0,      0,     -1,      100},
+    {"Ace",          0,      0,      0,      3,      150},
+};
+
+Relaxed<PilotSkill> EnemyPilotSkill{SKILL_PILOT};
+
+const PilotSkillRow& SkillRow(PilotSkill Skill) {
+    const int Index = static_cast<int>(Skill);
+    return PilotSkillTable[Index >= 0 && Index < NUM_PILOT_SKILLS ? Index : SKILL_PILOT];
+}
+
+namespace {
+
+constexpr int DECISION_RING = MAX_REACTION_DELAY_C + 1;
+static_assert((DECISION_RING & (DECISION_RING - 1)) == 0, "the ring is indexed by the cycle's low bits");
+
+// The five controls of one cycle, one bit each.
+enum : int { DECIDED_FIRE = 1, DECIDED_CCW = 2, DECIDED_CW = 4, DECIDED_SHIELD = 8, DECIDED_THRUST = 16 };
+
+// What a pilot below the plain level remembers of the running game: what it
+// decided in the last cycles, the cycles of its own recent shots and the
+// heading error of its next shot. One record per piloted ship.
+struct PilotMemory {
+    const ObjectStruct* Ship = nullptr;
+    int LastCycle = 0;
+    int FightingSince = 0;            // the first cycle of the fighting phase
+    int Decided[DECISION_RING] = {};  // by cycle, from FightingSince on
+    int ShotCycle[MAX_SHELLS_COUNTED] = {};
+    int Shots = 0;                    // shots recorded, the newest at (Shots - 1) mod the ring
+    int ShellsBefore = 0;             // the ship's shells at the last call
+    int AimError = 0;                 // degrees added to the heading the next shot is aimed with
+};
+
+PilotMemory Memories[2];
+
+bool NeedsMemory(const PilotSkillRow& Row) {
+    return Row.ReactionDelayC > 0 || Row.AimSpreadDegrees > 0 || Row.MaxShellsInAir > 0;
+}
+
+int DrawAimError(const PilotSkillRow& Row) {
+    const int Spread = Row.AimSpreadDegrees < 90 ? Row.AimSpreadDegrees : 90;
+    if (Spread <= 0) return 0;
+    return Random() % (2 * Spread + 1) - Spread;
+}
+
+// The memory of Ship, brought up to this cycle. A ship not seen in the
+// previous cycle (a new game, a new ship) starts a memory afresh.
+PilotMemory& Remember(ObjectStruct* Ship, const PilotSkillRow& Row) {
+    PilotMemory* Memory = &Memories[0];
+    if (Memories[1].Ship == Ship || (Memories[0].Ship != Ship && Memories[1].LastCycle < Memories[0].LastCycle))
+        Memory = &Memories[1];
+    const int Now = Cycle;
+    const bool Continues =
+        Memory->Ship == Ship && (Now == Memory->LastCycle || Now == SaturatingAdd(Memory->LastCycle, 1));
+    if (!Continues) {
+        *Memory = PilotMemory{};
+        Memory->Ship = Ship;
+        Memory->FightingSince = Now;
+        Memory->AimError = DrawAimError(Row);
+    } else if (Ship->Shells < Memory->ShellsBefore) {
+        // The shell left in the cycle before this one.
+        Memory->ShotCycle[Memory->Shots % MAX_SHELLS_COUNTED] = SaturatingAdd(Now, -1);
+        // Only the count modulo the ring and whether it has filled matter.
+        Memory->Shots = Memory->Shots + 1 < 2 * MAX_SHELLS_COUNTED ? Memory->Shots + 1 : MAX_SHELLS_COUNTED;
+        Memory->AimError = DrawAimError(Row);
     }
+    Memory->ShellsBefore = Ship->Shells;
+    Memory->LastCycle = Now;
+    return *Memory;
+}
 
+// Replaces the controls just decided by those decided ReactionDelayC cycles
+// ago: the pilot acts on what it saw then. Before it has fought that long it
+// holds still.
+void ActLate(ObjectStruct* Ship, PilotMemory& Memory, const PilotSkillRow& Row) {
+    const int Now = Cycle;
+    Memory.Decided[Now & (DECISION_RING - 1)] =
+        (Ship->Fire != 0 ? DECIDED_FIRE : 0) | (Ship->RotateCCW != 0 ? DECIDED_CCW : 0) |
+        (Ship->RotateCW != 0 ? DECIDED_CW : 0) | (Ship->Shield != 0 ? DECIDED_SHIELD : 0) |
+        (Ship->Thrust != 0 ? DECIDED_THRUST : 0);
+    const int Delay = Row.ReactionDelayC < MAX_REACTION_DELAY_C ? Row.ReactionDelayC : MAX_REACTION_DELAY_C;
+    const int Then = SaturatingAdd(Now, -Delay);
+    const int Decided = Then >= Memory.FightingSince ? Memory.Decided[Then & (DECISION_RING - 1)] : 0;
+    Ship->Fire = (Decided & DECIDED_FIRE) != 0 ? 1 : 0;
+    Ship->RotateCCW = (Decided & DECIDED_CCW) != 0 ? 1 : 0;
+    Ship->RotateCW = (Decided & DECIDED_CW) != 0 ? 1 : 0;
+    Ship->Shield = (Decided & DECIDED_SHIELD) != 0 ? 1 : 0;
+    Ship->Thrust = (Decided & DECIDED_THRUST) != 0 ? 1 : 0;
+}
+
+// False while MaxShellsInAir of the ship's own shots are younger than a
+// shell's life.
+bool MayFire(const PilotMemory* Memory, const PilotSkillRow& Row) {
+    if (Memory == nullptr || Row.MaxShellsInAir <= 0) return true;
+    const int Limit = Row.MaxShellsInAir < MAX_SHELLS_COUNTED ? Row.MaxShellsInAir : MAX_SHELLS_COUNTED;
+    if (Memory->Shots < Limit) return true;
+    const int Oldest = Memory->ShotCycle[(Memory->Shots - Limit) % MAX_SHELLS_COUNTED];
+    return static_cast<std::int64_t>(Cycle) - Oldest > ShellLifeC;
+}
+
+int LookAhead(int Threshold, const PilotSkillRow& Row) {
+    if (Row.LookAheadPercent == 100) return Threshold;
+    const std::int64_t Scaled = static_cast<std::int64_t>(Threshold) * Row.LookAheadPercent / 100;
+    return Scaled > INT_MAX ? INT_MAX : Scaled < INT_MIN ? INT_MIN : static_cast<int>(Scaled);
+}
+
+}  // namespace
+
+void ResetPilotMemory() {
+    for (PilotMemory& Memory : Memories) Memory = PilotMemory{};
+}
+
+void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
+    EnemyShipActions(Ship, Opponent, SKILL_PILOT);
+}
+
+// The fighting phase: defence against the most urgent incoming object, then
+// the attack. Memory is null at the plain level, which then aims with the
+// true heading and fires whenever a shot would hit.
+static void Fight(ObjectStruct* Ship, ObjectStruct* Opponent, const PilotSkillRow& Row, const PilotMemory* Memory) {
     // An opponent record that is no longer a ship may already serve another
     // object; it is treated exactly like a missing opponent.
     ObjectStruct* LiveOpponent = IsLiveShip(Opponent) ? Opponent : nullptr;
+    const int AimAngle = Memory != nullptr ? Ship->Angle + Memory->AimError : Ship->Angle;
+    const bool Fire = MayFire(Memory, Row);
 
     if (EnableDefense) {
         ObjectStruct* Incoming = FindIncomingObjects(Ship);
         if (Incoming != nullptr && Incoming->TimeToImpact < DefenseTimeThresholdC) {
-            if (ShotNowWouldHit(Incoming, INT_MAX, Ship)) Ship->Fire = 1;
+            const bool Hit = ShotWouldHitAt(Incoming, INT_MAX, Ship, AimAngle) != 0;
+            if (Hit && Fire) Ship->Fire = 1;
+            // Too close to wait for a shot that cannot come in time. A
+            // negative time is an object already within the caution square,
+            // such as the ship's own fresh shell.
+            if (Row.ShieldWithinC >= 0 && Incoming->TimeToImpact >= 0 &&
+                Incoming->TimeToImpact <= Row.ShieldWithinC && Ship->ShieldCapacity > 0 &&
+                (!Hit || !Fire || Ship->ReloadTime > 0)) {
+                Ship->Fire = 0;
+                Ship->Shield = 1;
+            }
             return;
         }
         if (!EnableOffense) {
@@ -215,6 +354,26 @@ void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
     }
 
     if (LiveOpponent != nullptr && EnableOffense) {
-        if (ShotNowWouldHit(LiveOpponent, OffenseTimeThresholdC, Ship)) Ship->Fire = 1;
+        if (ShotWouldHitAt(LiveOpponent, LookAhead(OffenseTimeThresholdC, Row), Ship, AimAngle) && Fire)
+            Ship->Fire = 1;
     }
+}
+
+void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent, PilotSkill Skill) {
+    if (!IsLiveShip(Ship)) return;
+    const PilotSkillRow& Row = SkillRow(Skill);
+    // The shield and thrust history belong to the motion code.
+    ClearControls(Ship);
+    PilotMemory* Memory = NeedsMemory(Row) ? &Remember(Ship, Row) : nullptr;
+
+    // Getting into orbit is drill, not reaction: it goes at every level as
+    // the plain pilot flies it.
+    if (!Ship->OrbitAchieved && Sun != nullptr) {
+        FlyIntoOrbit(Ship);
+        if (Memory != nullptr) Memory->FightingSince = SaturatingAdd(Cycle, 1);
+        return;
+    }
+
+    Fight(Ship, Opponent, Row, Memory);
+    if (Memory != nullptr && Row.ReactionDelayC > 0) ActLate(Ship, *Memory, Row);
 }

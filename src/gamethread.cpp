@@ -51,6 +51,7 @@ void InitializeForGame() {
                     ? PlaceShip(&EnemyShipPrototype, -1, Cx, Cy, EnemyFuelC, EnemyShells, EnemyShieldCapacity)
                     : nullptr;
     AsteroidGenerationCycle = AsteroidGenerationStartC;
+    ResetPilotMemory();
 }
 
 static bool Destroyed(const ObjectStruct* Ship) { return Ship != nullptr && Ship->Kind != SHIP; }
@@ -103,7 +104,7 @@ int RunOneCycle(int TimerOverflow) {
     ShowPlayerStatus();
     ObjectStruct* Player = PlayerShip;
     TakePlayerControls(Player);
-    if (EnemyShip != nullptr) EnemyShipActions(EnemyShip, Player);
+    if (EnemyShip != nullptr) EnemyShipActions(EnemyShip, Player, EnemyPilotSkill);
     if (Player != nullptr && EnableAutoPlay != 0) EnemyShipActions(Player, EnemyShip);
     MoveAndDisplayObjects();
     if (Player != nullptr) FireShells(Player);
