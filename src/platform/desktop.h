@@ -1,5 +1,5 @@
 // platform desktop: what the game has only on a desktop: the window's title,
-// full screen, a banner over the field, checked menu items, the desktop
+// full screen, a banner over the field, the desktop
 // preferences and game controllers. Included by platform.h; the game
 // reaches it only there.
 //
@@ -15,8 +15,6 @@
 
 enum : std::uint32_t {
     WM_FOCUSCHANGE = 0x000e,   // Parm1: 1 the program got the input focus, 0 another program took it
-    WM_INITMENU = 0x0033,      // a menu of the menu bar opens
-    WM_MENUEND = 0x0034,       // it has closed; comes after the command chosen in it
     WM_MINMAXFRAME = 0x0046,   // Parm1: 1 the frame was minimised, 0 it shows again
     WM_GAMECONTROLLER = 0x0401, // a game controller: Parm1 the PlayerControl, Parm2 1 pressed, 0 released
 };
@@ -60,11 +58,6 @@ const char* ClientBanner();
 
 // Sends a key-up for every key held in the client, as losing the focus does.
 void ReleaseHeldKeys();
-
-// A checked item of the menu bar shows a check mark. 1 checked, 0 not, -1 no
-// such item.
-void CheckMenuItem(int Id, int Checked);
-int IsMenuItemChecked(int Id);
 
 // ---------------------------------------------------------------------------
 // Desktop preferences: what belongs to this desktop version alone, kept in

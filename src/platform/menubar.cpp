@@ -1,4 +1,4 @@
-// The main window's menu bar, built from the menu resource
+// The main window's menu bar (menu.h), built from the menu resource
 // (resources/tyrvane_menu.inc), and the state of its items.
 #include <QAction>
 #include <QKeySequence>
@@ -45,6 +45,8 @@ void SetAccelerator(QAction* Action, const QString& Text, const char* Accelerato
     else Action->setText(Text + QLatin1Char('\t') + Key);
 }
 
+// The action of the menu bar with this id: an item's, or the title of a
+// submenu; null for none.
 QAction* MenuAction(int Id) {
     QMenuBar* Bar = MainMenuBar();
     if (Bar == nullptr || Id == 0) return nullptr;
@@ -53,12 +55,10 @@ QAction* MenuAction(int Id) {
     return nullptr;
 }
 
+// The same for items alone: a submenu is not checked.
 QAction* ItemAction(int Id) {
-    QMenuBar* Bar = MainMenuBar();
-    if (Bar == nullptr || Id == 0) return nullptr;
-    for (QAction* Action : Bar->findChildren<QAction*>())
-        if (Action->data().toInt() == Id && Action->menu() == nullptr) return Action;
-    return nullptr;
+    QAction* Action = MenuAction(Id);
+    return Action != nullptr && Action->menu() == nullptr ? Action : nullptr;
 }
 
 }  // namespace

@@ -236,12 +236,17 @@ void SleepMilliseconds(int Milliseconds);
 #include "wavedevice.h"
 
 // ---------------------------------------------------------------------------
-// The help window, the help key, menu items, desktop preferences
+// The help window, the help key
 
 #include "helpwindow.h"
 
 // ---------------------------------------------------------------------------
-// The window's title, full screen, the banner, menu checks, desktop
-// preferences, game controllers
+// The menu bar
+
+#include "menu.h"
+
+// ---------------------------------------------------------------------------
+// The window's title, full screen, the banner, desktop preferences, game
+// controllers
 
 #include "desktop.h"
