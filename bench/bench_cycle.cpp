@@ -23,7 +23,8 @@
 #include <cstdlib>
 
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/canvas.h"
+#include "platform/window.h"
 #include "tyrvane.h"
 #include "utils.h"
 #include "world.h"

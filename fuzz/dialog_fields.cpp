@@ -13,7 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/messagebox.h"
+#include "platform/window.h"
 #include "pmutils.h"
 #include "utils.h"
 

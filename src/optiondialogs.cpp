@@ -8,7 +8,8 @@
 
 #include "help.h"
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/window.h"
 #include "pmutils.h"
 #include "resources/resource_ids.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/window.h"
 #include "pmutils.h"
 #include "utils.h"
 

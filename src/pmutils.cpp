@@ -10,7 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/filedialog.h"
+#include "platform/kernel.h"
+#include "platform/messagebox.h"
+#include "platform/window.h"
 #include "tyrvane.h"
 #include "utils.h"
 

@@ -11,7 +11,8 @@
 // main thread only marks the device idle (PlaylistDone), under SoundMutex.
 #include <new>
 
-#include "platform/platform.h"
+#include "platform/kernel.h"
+#include "platform/wavedevice.h"
 #include "pmutils.h"
 #include "sound_internal.h"
 

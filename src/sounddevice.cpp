@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/kernel.h"
+#include "platform/wavedevice.h"
+#include "platform/window.h"
 #include "pmutils.h"
 #include "sound_internal.h"
 #include "utils.h"

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/canvas.h"
 #include "sound.h"
 #include "tyrvane.h"
 #include "utils.h"

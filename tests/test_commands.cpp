@@ -9,6 +9,10 @@
 
 #include "options.h"
 #include "platform/dialogs.h"
+#include "platform/filedialog.h"
+#include "platform/kernel.h"
+#include "platform/messagebox.h"
+#include "platform/window.h"
 #include "pmutils.h"
 #include "resources/resource_ids.h"
 #include "test_cfg_support.h"

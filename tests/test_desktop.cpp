@@ -20,6 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/canvas.h"
+#include "platform/desktop.h"
+#include "platform/gamecontroller.h"
+#include "platform/menu.h"
+#include "platform/preferences.h"
+#include "platform/window.h"
 #include "platform/window_internal.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"

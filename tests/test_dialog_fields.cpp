@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
+#include "platform/messagebox.h"
 #include "pmutils.h"
 #include "test_dialog_support.h"
 #include "utils.h"

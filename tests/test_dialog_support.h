@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
 #include "pmutils.h"
 
 // The resource ids of the test templates (tests/test_dialogs.inc).

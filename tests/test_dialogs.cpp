@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dialogs.h"
+#include "platform/window.h"
 #include "pmutils.h"
 #include "test_dialog_support.h"
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/filedialog.h"
 #include "pmutils.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"

@@ -30,9 +30,11 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/canvas.h"
 #include "platform/canvas_internal.h"
 #include "platform/desktop.h"
 #include "platform/fieldwindow.h"
+#include "platform/window.h"
 #include "test_support.h"
 #include "test_qt_support.h"
 

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/canvas.h"
+#include "platform/kernel.h"
+#include "platform/window.h"
 #include "test_support.h"
 #include "tyrvane.h"
 #include "utils.h"

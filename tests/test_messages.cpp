@@ -5,6 +5,10 @@
 #include <new>
 #include <string>
 
+#include "platform/canvas.h"
+#include "platform/kernel.h"
+#include "platform/messagebox.h"
+#include "platform/window.h"
 #include "pmutils.h"
 #include "test_support.h"
 #include "tyrvane.h"

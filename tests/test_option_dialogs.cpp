@@ -20,6 +20,10 @@
 
 #include "help.h"
 #include "options.h"
+#include "platform/dialogs.h"
+#include "platform/helpwindow.h"
+#include "platform/messagebox.h"
+#include "platform/window.h"
 #include "pmutils.h"
 #include "resources/resource_ids.h"
 #include "test_file_dialog_answers.h"

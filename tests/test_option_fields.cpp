@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/dialogs.h"
 #include "pmutils.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"

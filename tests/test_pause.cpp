@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "options.h"
+#include "platform/canvas.h"
+#include "platform/desktop.h"
+#include "platform/gamecontroller.h"
+#include "platform/kernel.h"
+#include "platform/menu.h"
+#include "platform/preferences.h"
+#include "platform/window.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 #include "tyrvane.h"

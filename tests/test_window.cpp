@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "options.h"
+#include "platform/canvas.h"
+#include "platform/wavedevice.h"
+#include "platform/window.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 #include "tyrvane.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/canvas.h"
 #include "test_support.h"
 #include "tyrvane.h"
 #include "utils.h"

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/canvas.h"
 #include "test_world.h"
 
 namespace {

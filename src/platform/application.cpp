@@ -9,7 +9,7 @@
 
 #include <clocale>
 
-#include "platform.h"
+#include "window.h"
 #include "window_internal.h"
 
 namespace {

@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas.h"
 #include "canvas_core.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform.h"
+#include "types.h"
 
 // A pixel: 0xffRRGGBB, the layout of Qt's QImage::Format_RGB32.
 using CanvasRgb = std::uint32_t;

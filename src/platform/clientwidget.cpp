@@ -1,6 +1,8 @@
 // The client widget: the client procedure's messages from Qt's events, and
 // the presenting of the canvas's frames (clientwidget.h).
+#include "canvas.h"
 #include "clientwidget.h"
+#include "window.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>

@@ -26,7 +26,7 @@
 
 #include "canvas_internal.h"
 #include "keys.h"
-#include "platform.h"
+#include "types.h"
 
 class ClientWidget : public QWidget {
 public:

@@ -34,7 +34,8 @@
 #include <vector>
 
 #include "dialog_common.h"
-#include "platform.h"
+#include "dialogs.h"
+#include "window.h"
 #include "window_internal.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // the extra one a test may set) and the default dialog procedure, for both
 // platforms.
 #include "dialog_common.h"
+#include "dialogs.h"
+#include "window.h"
 
 #include <algorithm>
 #include <cstring>

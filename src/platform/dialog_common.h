@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform.h"
+#include "dialogs.h"
 
 // The longest text an entry field takes (the most a QLineEdit holds); the
 // null dialogs keep to it too, so that both answer alike.

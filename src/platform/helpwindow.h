@@ -1,5 +1,4 @@
 // platform help: the help window and the help key.
-// Included by platform.h; the game reaches it only there.
 //
 // The help window is one non-modal top-level window that shows the panels of
 // a help library (helptypes.h): a panel's text with its links to other

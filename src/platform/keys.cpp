@@ -1,6 +1,7 @@
 // Key translation: a key's character in the low byte, or for a key without
 // a character its PC set-1 scan code in the high byte.
 #include "keys.h"
+#include "window.h"
 
 #include <utility>
 

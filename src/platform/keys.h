@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "platform.h"
+#include "window.h"
 
 class HeldKeys {
 public:

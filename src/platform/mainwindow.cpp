@@ -23,7 +23,9 @@
 
 #include "clientwidget.h"
 #include "fieldwindow.h"
-#include "platform.h"
+#include "canvas.h"
+#include "desktop.h"
+#include "window.h"
 #include "resources/tyrvane.xpm"
 #include "window_common.h"
 #include "window_internal.h"

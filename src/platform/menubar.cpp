@@ -5,7 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "platform.h"
+#include "menu.h"
+#include "window.h"
 #include "resources/resource_ids.h"
 #include "window_common.h"
 #include "window_internal.h"

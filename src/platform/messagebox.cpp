@@ -5,7 +5,8 @@
 #include <QMetaObject>
 #include <QString>
 
-#include "platform.h"
+#include "messagebox.h"
+#include "window.h"
 #include "window_common.h"
 #include "window_internal.h"
 

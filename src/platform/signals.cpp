@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "window.h"
 #include "window_internal.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 
+#include "messagebox.h"
+#include "window.h"
 #include "window_common.h"
 
 namespace {

@@ -3,7 +3,8 @@
 // Free of Qt; not for the game.
 #pragma once
 
-#include "platform.h"
+#include "messagebox.h"
+#include "window.h"
 
 // The handles of the main window: its frame and its client.
 constexpr WindowId FRAME_WINDOW_ID = 1;

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "window.h"
 
 // ---------------------------------------------------------------------------
 // The application (application.cpp)

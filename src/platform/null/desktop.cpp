@@ -3,7 +3,9 @@
 // live only as long as the process, and no game controllers.
 #include <string>
 
-#include "../platform.h"
+#include "../desktop.h"
+#include "../gamecontroller.h"
+#include "../preferences.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 // hook sets texts, clicks (BM_CLICK) and moves the focus (SetDialogFocus).
 // The file dialog asks the test's hook, and without one is cancelled.
 //
-// This is the place for the null forms of everything the desktop platform
-// shows in windows of its own (dialogs, the help viewer): each call of
-// platform.h needs one here, so that the null platform links with any game.
+// This is the place for the null forms of the dialogs and the file dialog:
+// each call of dialogs.h and filedialog.h needs one here, so that the null
+// platform links with any game.
 #include <string.h>
 
 #include <algorithm>
@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "../dialog_common.h"
-#include "../platform.h"
+#include "../dialogs.h"
+#include "../filedialog.h"
+#include "../window.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // "window" only records which page it was last asked to show, so the game's
 // help commands can be followed without one. There are no keys, so no help
 // key.
-#include "../platform.h"
+#include "../helpwindow.h"
 
 namespace {
 

@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "../platform.h"
+#include "../canvas.h"
+#include "../messagebox.h"
+#include "../window.h"
 #include "../window_common.h"
 
 namespace {
