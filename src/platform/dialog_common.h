@@ -32,6 +32,10 @@ int DialogAreaHeight(const DialogTemplate& Template);
 int GroupStart(const DialogTemplate& Template, int Index);
 int GroupEnd(const DialogTemplate& Template, int Index);
 
+// Supplied by each platform: the text of a control as QueryDialogItemText
+// reads it (Latin-1); false for no such control.
+bool DialogItemText(WindowId Dialog, int ControlId, std::string* Text);
+
 // A multi-line field's text as each platform keeps it (Latin-1).
 class MultilineText {
 public:
