@@ -440,4 +440,27 @@ TEST_F(FieldWindowTest, AFailedWindowLeavesTheFieldToQt) {
     EXPECT_FALSE(FieldWindowOpened()) << "tried again";
 }
 
+// The field lock comes before the canvas lock: a thread that holds the
+// canvas lock and reaches for the field lock would deadlock with one that
+// puts a frame, so debug builds stop it at once.
+TEST(LockOrder, TheFieldLockIsNeverTakenUnderTheCanvasLock) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the lock order is checked in debug builds";
+#else
+    const CanvasId Canvas = CanvasCreate(8, 8);
+    EXPECT_DEATH(WithCanvas(Canvas, [](CanvasState&) { FieldWindowOpened(); }), "the field lock is taken before");
+    // What the check goes by is the calling thread's, and ends with the lock.
+    EXPECT_FALSE(CanvasLockHeldHere());
+    bool Held = false, HeldElsewhere = true;
+    EXPECT_TRUE(WithCanvas(Canvas, [&](CanvasState&) {
+        Held = CanvasLockHeldHere();
+        std::thread([&] { HeldElsewhere = CanvasLockHeldHere(); }).join();
+    }));
+    EXPECT_TRUE(Held);
+    EXPECT_FALSE(HeldElsewhere);
+    EXPECT_FALSE(CanvasLockHeldHere());
+    CanvasDestroy(Canvas);
+#endif
+}
+
 }  // namespace

@@ -61,6 +61,14 @@ void CanvasSetTextSkipping(CanvasId Canvas, bool Skip);
 // picture as it stands: erases the canvas has held back are carried out.
 void CanvasCarryOutErases(CanvasState& Canvas);
 
+// The canvas lock comes after any lock of a window that shows a canvas (the
+// field window's): such a lock is never taken while the canvas lock is
+// held. Debug builds check it: this says whether the calling thread holds
+// the canvas lock.
+#ifndef NDEBUG
+bool CanvasLockHeldHere();
+#endif
+
 // Runs Use on the canvas under the canvas lock; returns false, without
 // running it, for an unknown canvas. Use must not call the canvas.
 bool WithCanvas(CanvasId Canvas, const std::function<void(CanvasState&)>& Use);
