@@ -196,6 +196,25 @@ TEST_F(FrameTest, APaintRequestShowsThePictureAsItStands) {
     EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
 }
 
+// TYRVANE_FIELD_WINDOW=0 keeps the field in the client, shown through Qt:
+// on X the field window closes at the next paint, and the frames after it
+// still show exactly.
+TEST_F(FrameTest, TheFieldWindowCanBeSwitchedOff) {
+    struct SwitchedOff {
+        SwitchedOff() { qputenv("TYRVANE_FIELD_WINDOW", "0"); }
+        ~SwitchedOff() { qunsetenv("TYRVANE_FIELD_WINDOW"); }
+    } Off;
+    Client->update();
+    for (int I = 0; I < 500 && FieldWindowOpened(); ++I) ::Pump(10);
+    ASSERT_FALSE(FieldWindowOpened());
+    DrawFrame(Canvas, 1);
+    CanvasFrameDone(Canvas);
+    const std::uint64_t Wanted = HashOf(CanvasPicture(Canvas));
+    for (int I = 0; I < 500 && HashOf(Shown(Client)) != Wanted; ++I) ::Pump(10);
+    EXPECT_EQ(HashOf(Shown(Client)), Wanted);
+    EXPECT_FALSE(FieldWindowOpened());
+}
+
 // A random run of what the game draws: texts erased in black and drawn
 // again (mostly unchanged, sometimes with a new number, in red, or left
 // erased), squares and circles that fly across the texts, fills, and lines

@@ -5,6 +5,7 @@
 #include "window.h"
 
 #include <QBackingStore>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -74,6 +75,15 @@ void DeliverPosted() {
         if (M.Mess == WM_QUIT) QuitApplication();
         else DeliverToClient(M.Mess, M.Parm1, M.Parm2);
     }
+}
+
+// TYRVANE_FIELD_WINDOW=0 (or "off", "no", "false") keeps the field in the
+// client, shown through Qt, also on X: the first thing to try when the
+// field shows wrongly there. Read at each look, so it holds from the next
+// paint on.
+bool FieldWindowSwitchedOff() {
+    const QByteArray Value = qgetenv("TYRVANE_FIELD_WINDOW").trimmed().toLower();
+    return Value == "0" || Value == "off" || Value == "no" || Value == "false";
 }
 
 }  // namespace
@@ -229,14 +239,14 @@ void ClientWidget::SetFieldOverlay() {
 }
 
 // The field has its own window on X at one device pixel per pixel
-// (fieldwindow.h), over the client wherever the client is; otherwise the
-// client shows it. On a change between the two, all of it is shown anew.
+// (fieldwindow.h), over the client wherever the client is, unless it is
+// switched off; otherwise the client shows it. On a change between the two, all of it is shown anew.
 // The window is opened on a paint only, so that at start-up its
 // connection is made after the main window has been mapped. True while
 // the field window shows the field.
 bool ClientWidget::PlaceFieldWindow(bool MayOpen) {
     const bool Wanted = isVisible() && devicePixelRatio() == 1 &&
-                        QGuiApplication::platformName() == QLatin1String("xcb");
+                        QGuiApplication::platformName() == QLatin1String("xcb") && !FieldWindowSwitchedOff();
     const QRect Area(mapTo(window(), QPoint(0, 0)), size());
     if (FieldWindowOpened()) {
         if (Wanted) {
