@@ -220,7 +220,7 @@ TEST_F(OptionDialogTest, ExplosionLifeBuildsTheImageForItsCycles) {
     const Image& Base = *ExplosionPrototype.Images;
     EXPECT_EQ(ExplosionImage[26].Outline[0].x, Base.Outline[0].x);
     EXPECT_EQ(ExplosionImage[26].Outline[0].y, Base.Outline[0].y);
-    EXPECT_EQ(ExplosionImage[51].Outline[0].x, TruncateToInt(Base.Outline[0].x * (2.0f * 51 / 52)));
+    EXPECT_EQ(ExplosionImage[51].Outline[0].x, TruncateToInt(static_cast<double>(Base.Outline[0].x * (2.0f * 51 / 52))));
 }
 
 TEST_F(OptionDialogTest, TheFireKeyShowsItsCodeItsKeyAndTakesACharacter) {
