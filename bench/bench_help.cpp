@@ -24,7 +24,9 @@
 #include <string>
 
 #include "helplibrary.h"
-#include "platform/platform.h"
+#include "platform/helpwindow.h"
+#include "platform/preferences.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -26,7 +26,8 @@
 
 #include "options.h"
 #include "platform/canvas_internal.h"
-#include "platform/platform.h"
+#include "platform/canvas.h"
+#include "platform/window.h"
 #include "tyrvane.h"
 #include "tests/test_qt_support.h"
 #include "displays.h"

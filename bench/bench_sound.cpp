@@ -20,7 +20,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/kernel.h"
+#include "platform/wavedevice.h"
 #include "sound_internal.h"
 
 namespace {

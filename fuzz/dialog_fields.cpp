@@ -15,7 +15,9 @@
 
 #include "dialogfields.h"
 #include "messages.h"
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/messagebox.h"
+#include "platform/window.h"
 #include "utils.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/platform.h"
+#include "platform/messagebox.h"
 
 namespace {
 

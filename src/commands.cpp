@@ -10,7 +10,11 @@
 #include "help.h"
 #include "messages.h"
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/window.h"
+#include "platform/messagebox.h"
+#include "platform/menu.h"
+#include "platform/desktop.h"
+#include "platform/preferences.h"
 #include "resources/resource_ids.h"
 #include "suspension.h"
 

@@ -1,7 +1,8 @@
 // The player's controls: keys, controllers and their hand-over to the ship.
 #include "controls.h"
 
-#include "platform/platform.h"
+#include "platform/gamecontroller.h"
+#include "platform/window.h"
 
 // What the keyboard and the game controllers hold of each control; a
 // control is on while either holds it. Main thread only.

@@ -8,8 +8,13 @@
 #include <cstring>
 
 #include "messages.h"
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/filedialog.h"
+#include "platform/kernel.h"
+#include "platform/messagebox.h"
+#include "platform/window.h"
 #include "suspension.h"
+#include "tyrvane.h"
 #include "utils.h"
 
 // Key codes in entry fields. Numbers are read and shown by the scanners of

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/window.h"
+#include "platform/canvas.h"
 #include "utils.h"
 
 // Switched by the main thread, read by the game thread each cycle.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "globals.h"
-#include "platform/platform.h"
+#include "platform/filedialog.h"
 
 char* GetFileName(const char* DefaultDir, const char* Extension, const char* LastFileName, int Open) {
     // Where the dialog starts: the last file's directory listing the

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "helplibrary.h"
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/helpwindow.h"
+#include "platform/menu.h"
+#include "platform/window.h"
 #include "resources/resource_ids.h"
 
 // The installed data directory, as a path from the directory of the game's

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/window.h"
+#include "platform/messagebox.h"
+#include "platform/kernel.h"
 
 MessageDisplayFunction MessageDisplay = nullptr;
 

@@ -8,8 +8,9 @@
 
 #include "help.h"
 #include "options.h"
-#include "platform/platform.h"
 #include "dialogfields.h"
+#include "platform/dialogs.h"
+#include "platform/window.h"
 #include "resources/resource_ids.h"
 
 namespace {

@@ -24,7 +24,7 @@
 
 #include "filenamedialog.h"
 #include "messages.h"
-#include "platform/platform.h"
+#include "platform/window.h"
 #include "suspension.h"
 #include "utils.h"
 

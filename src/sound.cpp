@@ -11,8 +11,9 @@
 // main thread only marks the device idle (PlaylistDone), under SoundMutex.
 #include <new>
 
-#include "platform/platform.h"
 #include "messages.h"
+#include "platform/kernel.h"
+#include "platform/wavedevice.h"
 #include "sound_internal.h"
 
 SoundQueueStruct* SoundQueueHead = nullptr;

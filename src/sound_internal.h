@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "globals.h"
-#include "platform/platform.h"
+#include "platform/wavedevice.h"
 #include "sound.h"
 #include "wavefile.h"
 

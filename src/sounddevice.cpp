@@ -11,8 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
 #include "messages.h"
+#include "platform/kernel.h"
+#include "platform/wavedevice.h"
+#include "platform/window.h"
 #include "sound_internal.h"
 #include "utils.h"
 

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "globals.h"
-#include "platform/platform.h"
+#include "platform/kernel.h"
 
 // How many suspensions are in force. Written by the main thread; an atomic
 // so that a check from any thread reads a whole value.

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "objects.h"
-#include "platform/platform.h"
+#include "platform/canvas.h"
 #include "sound.h"
 #include "utils.h"
 

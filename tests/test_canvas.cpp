@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/canvas.h"
 
 namespace {
 

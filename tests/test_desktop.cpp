@@ -20,32 +20,20 @@
 #include <thread>
 #include <vector>
 
+#include "platform/canvas.h"
+#include "platform/desktop.h"
+#include "platform/gamecontroller.h"
+#include "platform/menu.h"
+#include "platform/preferences.h"
+#include "platform/window.h"
 #include "platform/window_internal.h"
 #include "resources/resource_ids.h"
+#include "test_recorder.h"
 #include "test_support.h"
 #include "test_qt_support.h"
 #include "commands.h"
 
 namespace {
-
-struct Received {
-    std::uint32_t Mess;
-    std::uint32_t Parm1;
-    std::uint32_t Parm2;
-};
-std::vector<Received> Messages;
-
-MessageResult Recorder(WindowId, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
-    Messages.push_back({Mess, Parm1, Parm2});
-    return 0;
-}
-
-std::vector<Received> Only(std::uint32_t Mess) {
-    std::vector<Received> Result;
-    for (const Received& R : Messages)
-        if (R.Mess == Mess) Result.push_back(R);
-    return Result;
-}
 
 class DesktopWindow : public GameTest {
 protected:

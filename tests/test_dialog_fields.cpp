@@ -15,6 +15,8 @@
 
 #include "dialogfields.h"
 #include "messages.h"
+#include "platform/dialogs.h"
+#include "platform/messagebox.h"
 #include "test_dialog_support.h"
 #include "utils.h"
 

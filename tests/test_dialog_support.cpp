@@ -1,3 +1,5 @@
+#include "platform/dialogs.h"
+#include "platform/window.h"
 #include "test_dialog_support.h"
 
 #include <cstring>

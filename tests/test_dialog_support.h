@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialogfields.h"
-#include "platform/platform.h"
+#include "platform/dialogs.h"
 
 // The resource ids of the test templates (tests/test_dialogs.inc).
 enum : int {

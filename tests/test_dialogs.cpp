@@ -15,6 +15,8 @@
 #include <string>
 
 #include "dialogfields.h"
+#include "platform/dialogs.h"
+#include "platform/window.h"
 #include "test_dialog_support.h"
 
 namespace {

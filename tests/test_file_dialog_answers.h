@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/filedialog.h"
 
 // While it lives, every file dialog is recorded and answered with the next
 // of Answers ("" cancels; once they run out, every dialog is cancelled).

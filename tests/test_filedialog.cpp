@@ -21,6 +21,7 @@
 #include <string>
 
 #include "filenamedialog.h"
+#include "platform/filedialog.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"
 

@@ -30,9 +30,11 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/canvas.h"
 #include "platform/canvas_internal.h"
 #include "platform/desktop.h"
 #include "platform/fieldwindow.h"
+#include "platform/window.h"
 #include "test_support.h"
 #include "test_qt_support.h"
 
@@ -192,6 +194,25 @@ TEST_F(FrameTest, APaintRequestShowsThePictureAsItStands) {
     Client->update();
     Pump();
     EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
+}
+
+// TYRVANE_FIELD_WINDOW=0 keeps the field in the client, shown through Qt:
+// on X the field window closes at the next paint, and the frames after it
+// still show exactly.
+TEST_F(FrameTest, TheFieldWindowCanBeSwitchedOff) {
+    struct SwitchedOff {
+        SwitchedOff() { qputenv("TYRVANE_FIELD_WINDOW", "0"); }
+        ~SwitchedOff() { qunsetenv("TYRVANE_FIELD_WINDOW"); }
+    } Off;
+    Client->update();
+    for (int I = 0; I < 500 && FieldWindowOpened(); ++I) ::Pump(10);
+    ASSERT_FALSE(FieldWindowOpened());
+    DrawFrame(Canvas, 1);
+    CanvasFrameDone(Canvas);
+    const std::uint64_t Wanted = HashOf(CanvasPicture(Canvas));
+    for (int I = 0; I < 500 && HashOf(Shown(Client)) != Wanted; ++I) ::Pump(10);
+    EXPECT_EQ(HashOf(Shown(Client)), Wanted);
+    EXPECT_FALSE(FieldWindowOpened());
 }
 
 // A random run of what the game draws: texts erased in black and drawn
@@ -436,6 +457,29 @@ TEST_F(FieldWindowTest, AFailedWindowLeavesTheFieldToQt) {
     EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
     ShowMainWindow(0);
     EXPECT_FALSE(FieldWindowOpened()) << "tried again";
+}
+
+// The field lock comes before the canvas lock: a thread that holds the
+// canvas lock and reaches for the field lock would deadlock with one that
+// puts a frame, so debug builds stop it at once.
+TEST(LockOrder, TheFieldLockIsNeverTakenUnderTheCanvasLock) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the lock order is checked in debug builds";
+#else
+    const CanvasId Canvas = CanvasCreate(8, 8);
+    EXPECT_DEATH(WithCanvas(Canvas, [](CanvasState&) { FieldWindowOpened(); }), "the field lock is taken before");
+    // What the check goes by is the calling thread's, and ends with the lock.
+    EXPECT_FALSE(CanvasLockHeldHere());
+    bool Held = false, HeldElsewhere = true;
+    EXPECT_TRUE(WithCanvas(Canvas, [&](CanvasState&) {
+        Held = CanvasLockHeldHere();
+        std::thread([&] { HeldElsewhere = CanvasLockHeldHere(); }).join();
+    }));
+    EXPECT_TRUE(Held);
+    EXPECT_FALSE(HeldElsewhere);
+    EXPECT_FALSE(CanvasLockHeldHere());
+    CanvasDestroy(Canvas);
+#endif
 }
 
 }  // namespace

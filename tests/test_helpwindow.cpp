@@ -18,6 +18,11 @@
 
 #include "help.h"
 #include "helplibrary.h"
+#include "platform/dialogs.h"
+#include "platform/helpwindow.h"
+#include "platform/menu.h"
+#include "platform/preferences.h"
+#include "platform/window.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 #include "test_qt_support.h"

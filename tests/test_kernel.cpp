@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/kernel.h"
 
 namespace {
 

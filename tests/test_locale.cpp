@@ -11,7 +11,7 @@
 
 #include "globals.h"
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/window.h"
 #include "test_cfg_support.h"
 #include "test_support.h"
 #include "utils.h"

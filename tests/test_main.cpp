@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "globals.h"
-#include "platform/platform.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -7,6 +7,10 @@
 
 #include "messages.h"
 #include "objects.h"
+#include "platform/canvas.h"
+#include "platform/kernel.h"
+#include "platform/messagebox.h"
+#include "platform/window.h"
 #include "test_support.h"
 #include "windowproc.h"
 

@@ -24,6 +24,10 @@
 #include "help.h"
 #include "objects.h"
 #include "options.h"
+#include "platform/dialogs.h"
+#include "platform/helpwindow.h"
+#include "platform/messagebox.h"
+#include "platform/window.h"
 #include "resources/resource_ids.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"
@@ -219,7 +223,7 @@ TEST_F(OptionDialogTest, ExplosionLifeBuildsTheImageForItsCycles) {
     const Image& Base = *ExplosionPrototype.Images;
     EXPECT_EQ(ExplosionImage[26].Outline[0].x, Base.Outline[0].x);
     EXPECT_EQ(ExplosionImage[26].Outline[0].y, Base.Outline[0].y);
-    EXPECT_EQ(ExplosionImage[51].Outline[0].x, TruncateToInt(Base.Outline[0].x * (2.0f * 51 / 52)));
+    EXPECT_EQ(ExplosionImage[51].Outline[0].x, TruncateToInt(static_cast<double>(Base.Outline[0].x * (2.0f * 51 / 52))));
 }
 
 TEST_F(OptionDialogTest, TheFireKeyShowsItsCodeItsKeyAndTakesACharacter) {

@@ -9,7 +9,7 @@
 
 #include "dialogfields.h"
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/dialogs.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 

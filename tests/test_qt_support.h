@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "platform/platform.h"
+#include "platform/kernel.h"
+#include "platform/window.h"
 
 // The game's main window, or null while there is none.
 inline QMainWindow* MainFrame() {

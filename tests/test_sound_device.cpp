@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel.h"
+#include "platform/wavedevice.h"
+#include "platform/window.h"
 #include "test_sound_support.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wavedevice.h"
 #include "test_sound_support.h"
 
 namespace {

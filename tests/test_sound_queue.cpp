@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wavedevice.h"
 #include "test_sound_support.h"
 
 namespace {

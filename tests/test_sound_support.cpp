@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/kernel.h"
+#include "platform/wavedevice.h"
+#include "platform/window.h"
 
 std::vector<std::string> RecordedCommands;
 RecordingDeviceErrors DeviceErrors;

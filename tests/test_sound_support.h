@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wavedevice.h"
 #include "sound_internal.h"
 #include "test_support.h"
 

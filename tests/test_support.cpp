@@ -1,3 +1,5 @@
+#include "platform/canvas.h"
+#include "platform/messagebox.h"
 #include "test_support.h"
 
 #include <unistd.h>

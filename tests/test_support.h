@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "globals.h"
-#include "platform/platform.h"
+#include "platform/messagebox.h"
 
 struct RecordedBox {
     std::string Title;

@@ -15,7 +15,11 @@
 #include <vector>
 
 #include "options.h"
+#include "platform/canvas.h"
+#include "platform/wavedevice.h"
+#include "platform/window.h"
 #include "resources/resource_ids.h"
+#include "test_recorder.h"
 #include "test_support.h"
 #include "tyrvane.h"
 #include "test_qt_support.h"
@@ -23,30 +27,9 @@
 
 namespace {
 
-struct Received {
-    std::uint32_t Mess;
-    std::uint32_t Parm1;
-    std::uint32_t Parm2;
-};
-std::vector<Received> Messages;
+int CountOf(std::uint32_t Mess) { return static_cast<int>(Only(Mess).size()); }
 
-MessageResult Recorder(WindowId, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
-    Messages.push_back({Mess, Parm1, Parm2});
-    return 0;
-}
-
-int CountOf(std::uint32_t Mess) {
-    int Count = 0;
-    for (const Received& R : Messages) Count += R.Mess == Mess;
-    return Count;
-}
-
-std::vector<Received> Keys() {
-    std::vector<Received> Result;
-    for (const Received& R : Messages)
-        if (R.Mess == WM_CHAR) Result.push_back(R);
-    return Result;
-}
+std::vector<Received> Keys() { return Only(WM_CHAR); }
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -8,7 +8,7 @@
 
 #include "objects.h"
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/canvas.h"
 #include "test_support.h"
 #include "utils.h"
 #include "world.h"

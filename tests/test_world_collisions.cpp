@@ -364,8 +364,8 @@ void DocumentedCollisions() {
             if (B->Kind == EXPLOSION) continue;
             const bool BShield = Up(B);
             const long long D = AShield || BShield ? ShieldSize : CollisionDistance;
-            const long long Dx = TruncateToInt(A->Position.x - B->Position.x);
-            const long long Dy = TruncateToInt(A->Position.y - B->Position.y);
+            const long long Dx = TruncateToInt(static_cast<double>(A->Position.x - B->Position.x));
+            const long long Dy = TruncateToInt(static_cast<double>(A->Position.y - B->Position.y));
             if (!(std::llabs(Dx) < D && std::llabs(Dy) < D)) continue;
             int BAnimate = 1;
             if (B->Kind == SUN || (A->Kind != SUN && (!AShield || (AShield && BShield))))

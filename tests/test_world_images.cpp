@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/canvas.h"
 #include "test_world.h"
 
 namespace {

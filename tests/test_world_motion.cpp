@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/canvas.h"
 #include "test_world.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "displays.h"
 #include "gamethread.h"
+#include "platform/canvas.h"
 #include "test_world.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "globals.h"
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/messagebox.h"
 
 // Without a window system the boxes show nothing; their texts go to stderr.
 static int FailedBoxes = 0;

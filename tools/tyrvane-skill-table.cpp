@@ -17,7 +17,8 @@
 #include "displays.h"
 #include "enemy.h"
 #include "options.h"
-#include "platform/platform.h"
+#include "platform/canvas.h"
+#include "platform/messagebox.h"
 #include "scriptedplayer.h"
 #include "tyrvane.h"
 

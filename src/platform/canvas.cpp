@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas.h"
 #include "canvas_core.h"
 
 namespace {
@@ -85,7 +86,28 @@ constexpr ColorEntry ColorTable[] = {
     {CLR_BROWN, 0xff808000u},  {CLR_PALEGRAY, 0xffccccccu}, {CLR_BACKGROUND, 0xffffffffu},
 };
 
-std::mutex CanvasLock;
+// The canvas lock; debug builds note the thread that holds it, for the
+// check of the lock order (canvas_core.h).
+#ifdef NDEBUG
+using CanvasMutex = std::mutex;
+#else
+thread_local bool HoldsCanvasLock = false;
+class CanvasMutex {
+public:
+    void lock() {
+        Mutex.lock();
+        HoldsCanvasLock = true;
+    }
+    void unlock() {
+        HoldsCanvasLock = false;
+        Mutex.unlock();
+    }
+
+private:
+    std::mutex Mutex;
+};
+#endif
+CanvasMutex CanvasLock;
 std::deque<std::unique_ptr<Canvas>> Canvases;   // id = index + 1
 
 CanvasRgb RgbOf(int Color) {
@@ -319,8 +341,12 @@ void DrawCircle(const Raster& Target, Point Centre, int Radius) {
 
 }  // namespace
 
+#ifndef NDEBUG
+bool CanvasLockHeldHere() { return HoldsCanvasLock; }
+#endif
+
 CanvasId CanvasCreate(int Width, int Height) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     auto C = std::make_unique<Canvas>();
     C->Picture = NewPicture(Width, Height);
     Canvases.push_back(std::move(C));
@@ -329,7 +355,7 @@ CanvasId CanvasCreate(int Width, int Height) {
 }
 
 void CanvasDestroy(CanvasId Id) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     if (Canvas* C = Find(Id)) {
         C->InUse = false;
         C->Picture = CanvasBitmap{};
@@ -338,7 +364,7 @@ void CanvasDestroy(CanvasId Id) {
 }
 
 void CanvasResize(CanvasId Id, int Width, int Height) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
     // The window's first layout usually keeps the size the canvas was made
@@ -355,7 +381,7 @@ void CanvasResize(CanvasId Id, int Width, int Height) {
 }
 
 void CanvasSetColor(CanvasId Id, int Color) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     if (Canvas* C = Find(Id)) C->Color = RgbOf(Color);
 }
 
@@ -364,12 +390,12 @@ void CanvasSetLineWidth(CanvasId, int) {
 }
 
 void CanvasMove(CanvasId Id, Point P) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     if (Canvas* C = Find(Id)) C->Pen = P;
 }
 
 void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
     if (Count <= 0) return;
@@ -395,7 +421,7 @@ void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
 }
 
 void CanvasFullArc(CanvasId Id, int Radius) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
     const std::int64_t R = std::llabs(static_cast<std::int64_t>(Radius));
@@ -407,7 +433,7 @@ void CanvasFullArc(CanvasId Id, int Radius) {
 }
 
 void CanvasCharString(CanvasId Id, Point At, const char* Text) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr || Text == nullptr || Text[0] == '\0') return;
     const CanvasRgb Color = C->Color;
@@ -449,7 +475,7 @@ void CanvasCharString(CanvasId Id, Point At, const char* Text) {
 }
 
 void CanvasFillRect(CanvasId Id, const Rect& R, int Color) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
     const CanvasBox Area = BoxOf(*C, R.xLeft, R.yBottom, std::int64_t{R.xRight} - 1, std::int64_t{R.yTop} - 1);
@@ -479,7 +505,7 @@ void CanvasFillRect(CanvasId Id, const Rect& R, int Color) {
 }
 
 CanvasPixels CanvasRead(CanvasId Id) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     CanvasPixels Result;
     Canvas* C = Find(Id);
     if (C == nullptr) return Result;
@@ -499,7 +525,7 @@ void CanvasFrameDone(CanvasId Id) {
     CanvasFrameListener Listener = nullptr;
     void* Context = nullptr;
     {
-        std::lock_guard<std::mutex> Guard(CanvasLock);
+        std::lock_guard<CanvasMutex> Guard(CanvasLock);
         Canvas* C = Find(Id);
         if (C == nullptr) return;
         CarryOutErases(*C);
@@ -515,7 +541,7 @@ void CanvasFrameDone(CanvasId Id) {
 }
 
 void CanvasSetFrameListener(CanvasId Id, CanvasFrameListener Listener, void* Context) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     if (Canvas* C = Find(Id)) {
         C->Listener = Listener;
         C->ListenerContext = Context;
@@ -523,7 +549,7 @@ void CanvasSetFrameListener(CanvasId Id, CanvasFrameListener Listener, void* Con
 }
 
 void CanvasSetTextSkipping(CanvasId Id, bool Skip) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     if (Canvas* C = Find(Id)) {
         CarryOutErases(*C);
         C->Texts.clear();
@@ -535,7 +561,7 @@ void CanvasSetTextSkipping(CanvasId Id, bool Skip) {
 void CanvasCarryOutErases(CanvasState& State) { CarryOutErases(static_cast<Canvas&>(State)); }
 
 bool WithCanvas(CanvasId Id, const std::function<void(CanvasState&)>& Use) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return false;
     Use(*C);

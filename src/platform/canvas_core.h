@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform.h"
+#include "types.h"
 
 // A pixel: 0xffRRGGBB, the layout of Qt's QImage::Format_RGB32.
 using CanvasRgb = std::uint32_t;
@@ -60,6 +60,14 @@ void CanvasSetTextSkipping(CanvasId Canvas, bool Skip);
 // With the canvas lock held, before the platform shows or copies the
 // picture as it stands: erases the canvas has held back are carried out.
 void CanvasCarryOutErases(CanvasState& Canvas);
+
+// The canvas lock comes after any lock of a window that shows a canvas (the
+// field window's): such a lock is never taken while the canvas lock is
+// held. Debug builds check it: this says whether the calling thread holds
+// the canvas lock.
+#ifndef NDEBUG
+bool CanvasLockHeldHere();
+#endif
 
 // Runs Use on the canvas under the canvas lock; returns false, without
 // running it, for an unknown canvas. Use must not call the canvas.

@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "canvas_core.h"
-#include "platform.h"
+#include "types.h"
 
 // The finished frame that waits to be shown: its number and the parts of
 // the picture that changed since they were last shown. Empty when nothing

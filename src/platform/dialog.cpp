@@ -34,7 +34,8 @@
 #include <vector>
 
 #include "dialog_common.h"
-#include "platform.h"
+#include "dialogs.h"
+#include "window.h"
 #include "window_internal.h"
 
 namespace {
@@ -593,20 +594,11 @@ int SetDialogItemText(WindowId Dialog, int ControlId, const char* Text) {
     return 1;
 }
 
-int QueryDialogItemText(WindowId Dialog, int ControlId, int Size, char* Buffer) {
+bool DialogItemText(WindowId Dialog, int ControlId, std::string* Text) {
     const Control* C = FindControl(Dialog, ControlId);
-    if (C == nullptr) return -1;
-    if (Size <= 0 || Buffer == nullptr) return 0;
-    const QByteArray Text = TextOf(*C).toLatin1();
-    const int N = std::min(static_cast<int>(Text.size()), Size - 1);
-    std::memcpy(Buffer, Text.constData(), static_cast<std::size_t>(N));
-    Buffer[N] = '\0';
-    return N;
-}
-
-int QueryDialogItemTextLength(WindowId Dialog, int ControlId) {
-    const Control* C = FindControl(Dialog, ControlId);
-    return C != nullptr ? static_cast<int>(TextOf(*C).size()) : -1;
+    if (C == nullptr) return false;
+    *Text = TextOf(*C).toLatin1().toStdString();
+    return true;
 }
 
 int SetDialogItemTip(WindowId Dialog, int ControlId, const char* Text) {

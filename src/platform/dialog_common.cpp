@@ -1,7 +1,9 @@
 // Reading the dialog templates (the program's table from the resources and
-// the extra one a test may set) and the default dialog procedure, for both
-// platforms.
+// the extra one a test may set), the default dialog procedure and the
+// reading of a control's text, for both platforms.
 #include "dialog_common.h"
+#include "dialogs.h"
+#include "window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,4 +113,19 @@ std::intptr_t MultilineMessage(MultilineText& Field, MultilineBuffer& Buffer, st
     default:
         return 0;
     }
+}
+
+int QueryDialogItemText(WindowId Dialog, int ControlId, int Size, char* Buffer) {
+    std::string Text;
+    if (!DialogItemText(Dialog, ControlId, &Text)) return -1;
+    if (Size <= 0 || Buffer == nullptr) return 0;
+    const int N = std::min(static_cast<int>(Text.size()), Size - 1);
+    std::memcpy(Buffer, Text.data(), static_cast<std::size_t>(N));
+    Buffer[N] = '\0';
+    return N;
+}
+
+int QueryDialogItemTextLength(WindowId Dialog, int ControlId) {
+    std::string Text;
+    return DialogItemText(Dialog, ControlId, &Text) ? static_cast<int>(Text.size()) : -1;
 }

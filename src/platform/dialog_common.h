@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform.h"
+#include "dialogs.h"
 
 // The longest text an entry field takes (the most a QLineEdit holds); the
 // null dialogs keep to it too, so that both answer alike.
@@ -31,6 +31,10 @@ int DialogAreaHeight(const DialogTemplate& Template);
 // that control Index belongs to, and of the first control after it.
 int GroupStart(const DialogTemplate& Template, int Index);
 int GroupEnd(const DialogTemplate& Template, int Index);
+
+// Supplied by each platform: the text of a control as QueryDialogItemText
+// reads it (Latin-1); false for no such control.
+bool DialogItemText(WindowId Dialog, int ControlId, std::string* Text);
 
 // A multi-line field's text as each platform keeps it (Latin-1).
 class MultilineText {

@@ -1,5 +1,4 @@
-// platform dialogs: modal dialogs built from templates, their controls, and
-// the file dialog. Included by platform.h; the game reaches it only there.
+// platform dialogs: modal dialogs built from templates, and their controls.
 //
 // A dialog is a template (resources/tyrvane_dialogs.inc) plus one dialog
 // procedure of the same form as a window procedure. The procedure receives
@@ -20,7 +19,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
+
+#include "types.h"
 
 // ---------------------------------------------------------------------------
 // Dialog messages (sent to a dialog procedure)
@@ -212,22 +212,3 @@ constexpr DialogParam MLFIE_NOTRANS = 1;
 
 std::intptr_t SendDialogItemMessage(WindowId Dialog, int ControlId, std::uint32_t Message,
                                     DialogParam Parm1, DialogParam Parm2);
-
-// ---------------------------------------------------------------------------
-// The file dialog
-
-// Shows the desktop's file dialog titled Title, owned by Owner, starting at
-// InitialName (a path, a directory with a pattern such as "/games/*.cfg", or
-// a bare name in the working directory). Open: an open dialog that also
-// accepts a name that does not exist yet; otherwise a Save As dialog that
-// asks before it replaces a file. Filter: the file pattern offered first
-// (such as "*.cfg") besides all files. Returns the chosen path as a new heap
-// string (released with free()), or null when cancelled or when no dialog can
-// be shown.
-char* ShowFileDialog(WindowId Owner, const char* Title, const char* InitialName, const char* Filter,
-                     int Open);
-
-// Tests answer the file dialog here: the hook gets what the dialog would
-// have started with and returns the chosen path ("" for Cancel).
-using FileDialogHook = std::function<std::string(const char* Title, const char* InitialName, int Open)>;
-void SetFileDialogHook(FileDialogHook Hook);

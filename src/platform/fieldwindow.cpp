@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,23 @@ struct FieldWindow {
 };
 
 // Guards Field and every request on its connection (see fieldwindow.h).
-std::mutex FieldLock;
+// Taken before the canvas lock, never while it is held: debug builds check.
+#ifdef NDEBUG
+using FieldMutex = std::mutex;
+#else
+class FieldMutex {
+public:
+    void lock() {
+        assert(!CanvasLockHeldHere() && "the field lock is taken before the canvas lock, never after");
+        Mutex.lock();
+    }
+    void unlock() { Mutex.unlock(); }
+
+private:
+    std::mutex Mutex;
+};
+#endif
+FieldMutex FieldLock;
 FieldWindow Field;
 
 // Set by whichever thread finds the connection broken; the main thread
@@ -168,7 +185,7 @@ void CloseLocked() {
 void GiveUp(const char* Why) {
     std::function<void()> Lost;
     {
-        std::lock_guard<std::mutex> Guard(FieldLock);
+        std::lock_guard<FieldMutex> Guard(FieldLock);
         if (Field.Connection == nullptr) return;
         Lost = std::move(Field.Lost);
         CloseLocked();
@@ -185,7 +202,7 @@ void GiveUp(const char* Why) {
 void TakeEvents(bool Read) {
     char Why[64] = "";
     {
-        std::lock_guard<std::mutex> Guard(FieldLock);
+        std::lock_guard<FieldMutex> Guard(FieldLock);
         if (Field.Connection == nullptr) return;
         for (;;) {
             xcb_generic_event_t* Event =
@@ -256,7 +273,7 @@ bool FieldWindowOpen(std::uint32_t Parent, const QRect& Area, CanvasId Canvas, s
     // The request length counts 4-byte units, a put-image's head included.
     const std::size_t MostBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(Connection)) * 4u;
     {
-        std::lock_guard<std::mutex> Guard(FieldLock);
+        std::lock_guard<FieldMutex> Guard(FieldLock);
         Field.Connection = Connection;
         Field.Window = Window;
         Field.Gc = Gc;
@@ -273,7 +290,7 @@ bool FieldWindowOpen(std::uint32_t Parent, const QRect& Area, CanvasId Canvas, s
 }
 
 void FieldWindowPlace(const QRect& Area) {
-    std::lock_guard<std::mutex> Guard(FieldLock);
+    std::lock_guard<FieldMutex> Guard(FieldLock);
     if (Field.Connection == nullptr || Area == Field.Area || Area.isEmpty()) return;
     Field.Area = Area;
     const std::uint32_t Values[] = {static_cast<std::uint32_t>(Area.x()), static_cast<std::uint32_t>(Area.y()),
@@ -286,29 +303,29 @@ void FieldWindowPlace(const QRect& Area) {
 
 void FieldWindowClose() {
     Notifier.reset();
-    std::lock_guard<std::mutex> Guard(FieldLock);
+    std::lock_guard<FieldMutex> Guard(FieldLock);
     CloseLocked();
 }
 
 bool FieldWindowOpened() {
-    std::lock_guard<std::mutex> Guard(FieldLock);
+    std::lock_guard<FieldMutex> Guard(FieldLock);
     return Field.Connection != nullptr;
 }
 
 bool FieldWindowPutFrame() {
-    std::lock_guard<std::mutex> Guard(FieldLock);
+    std::lock_guard<FieldMutex> Guard(FieldLock);
     if (Field.Connection == nullptr || Broken.load()) return false;
     if (CanvasShowFinishedFrame(Field.Canvas, Put)) Flush();
     return true;
 }
 
 void FieldWindowPutPicture(const QRegion& Region) {
-    std::lock_guard<std::mutex> Guard(FieldLock);
+    std::lock_guard<FieldMutex> Guard(FieldLock);
     if (Field.Connection != nullptr) PutPictureLocked(Region);
 }
 
 void FieldWindowSetOverlay(const QRect& Area, std::function<void(QPainter&)> Paint) {
-    std::lock_guard<std::mutex> Guard(FieldLock);
+    std::lock_guard<FieldMutex> Guard(FieldLock);
     Field.OverlayArea = Paint ? Area : QRect();
     Field.PaintOverlay = std::move(Paint);
 }
@@ -318,7 +335,7 @@ void FieldWindowPoll() {
 }
 
 QImage FieldWindowContents() {
-    std::lock_guard<std::mutex> Guard(FieldLock);
+    std::lock_guard<FieldMutex> Guard(FieldLock);
     if (Field.Connection == nullptr) return {};
     const xcb_get_image_cookie_t Cookie =
         xcb_get_image(Field.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, Field.Window, 0, 0,

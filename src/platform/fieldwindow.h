@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform.h"
+#include "types.h"
 
 // Opens the field window as a child of the X window Parent, over Area (in
 // Parent's pixels), showing Canvas. False where it cannot be, and from

@@ -16,7 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform.h"
+#include "filedialog.h"
+#include "window.h"
 #include "window_internal.h"
 
 namespace {

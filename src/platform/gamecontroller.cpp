@@ -25,7 +25,8 @@
 #include <chrono>
 #include <vector>
 
-#include "platform.h"
+#include "gamecontroller.h"
+#include "window.h"
 #include "sdl_library.h"
 #include "window_internal.h"
 

@@ -40,7 +40,8 @@
 #include <vector>
 
 #include "desktop_settings.h"
-#include "platform.h"
+#include "helpwindow.h"
+#include "window.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
-// platform help: the help window, the help key and the state of menu items.
-// Included by platform.h; the game reaches it only there.
+// platform help: the help window and the help key.
 //
 // The help window is one non-modal top-level window that shows the panels of
 // a help library (helptypes.h): a panel's text with its links to other
@@ -72,11 +71,3 @@ void HelpWindowSearch(const char* Words);
 // key like any other. Null removes the handler.
 using HelpKeyHandler = void (*)(int MenuItemId);
 void SetHelpKeyHandler(HelpKeyHandler Handler);
-
-// ---------------------------------------------------------------------------
-// Menu items of the main window
-
-// A disabled item is shown greyed and cannot be chosen.
-void EnableMenuItem(int Id, int Enable);
-// 1 enabled, 0 disabled, -1 no such item.
-int IsMenuItemEnabled(int Id);

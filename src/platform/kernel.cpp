@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform.h"
+#include "kernel.h"
 
 namespace {
 

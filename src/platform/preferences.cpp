@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "desktop_settings.h"
-#include "platform.h"
+#include "preferences.h"
 
 namespace {
 

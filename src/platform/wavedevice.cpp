@@ -34,7 +34,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform.h"
+#include "window.h"
 #include "sdl_library.h"
 
 namespace {

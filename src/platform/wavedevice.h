@@ -1,6 +1,5 @@
-// wavedevice: the waveform audio output the sound effects play on, built on
-// SDL's audio subsystem. Included by platform.h; the game reaches it only
-// there.
+// platform wave device: the waveform audio output the sound effects play
+// on, built on SDL's audio subsystem.
 //
 // The device is opened once on a playlist in the program's memory: a short
 // program of data instructions (play this buffer of samples) that ends with
@@ -29,6 +28,13 @@
 #include <cstdint>
 
 #include "types.h"
+
+// Messages the device posts to the window given with a command.
+enum : std::uint32_t {
+    MM_MCINOTIFY = 0x0500,
+    MM_MCIPASSDEVICE = 0x0501,
+    MM_MCIPLAYLISTMESSAGE = 0x0504,
+};
 
 // One playlist instruction.
 enum : std::uint32_t { DATA_OPERATION = 0, EXIT_OPERATION = 5 };

@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/kernel.h"
+#include "platform/window.h"
 #include "platform/wavedevice.h"
 
 namespace {

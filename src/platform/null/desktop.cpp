@@ -1,10 +1,11 @@
-// The null platform's desktop services: a title, full screen, a banner and
-// menu checks that nobody sees but the tests can ask for, preferences that
+// The null platform's desktop services: a title, full screen and a banner
+// that nobody sees but the tests can ask for, preferences that
 // live only as long as the process, and no game controllers.
-#include <map>
 #include <string>
 
-#include "../platform.h"
+#include "../desktop.h"
+#include "../gamecontroller.h"
+#include "../preferences.h"
 
 namespace {
 
@@ -12,7 +13,6 @@ int Preferences[NUM_DESKTOP_PREFERENCES] = {
     DESKTOP_PREFERENCE_DEFAULTS[0], DESKTOP_PREFERENCE_DEFAULTS[1], DESKTOP_PREFERENCE_DEFAULTS[2]};
 bool FullScreenNow = false;
 std::string Banner;
-std::map<int, int> Checks;
 
 }  // namespace
 
@@ -27,13 +27,6 @@ void SetClientBanner(const char* Text) { Banner = Text != nullptr ? Text : ""; }
 const char* ClientBanner() { return Banner.c_str(); }
 
 void ReleaseHeldKeys() {}
-
-void CheckMenuItem(int Id, int Checked) { Checks[Id] = Checked != 0 ? 1 : 0; }
-
-int IsMenuItemChecked(int Id) {
-    const auto Found = Checks.find(Id);
-    return Found != Checks.end() ? Found->second : -1;
-}
 
 int DesktopPreferenceValue(DesktopPreference Preference) {
     return Preference >= 0 && Preference < NUM_DESKTOP_PREFERENCES ? Preferences[Preference] : 0;

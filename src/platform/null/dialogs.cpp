@@ -9,9 +9,9 @@
 // hook sets texts, clicks (BM_CLICK) and moves the focus (SetDialogFocus).
 // The file dialog asks the test's hook, and without one is cancelled.
 //
-// This is the place for the null forms of everything the desktop platform
-// shows in windows of its own (dialogs, the help viewer): each call of
-// platform.h needs one here, so that the null platform links with any game.
+// This is the place for the null forms of the dialogs and the file dialog:
+// each call of dialogs.h and filedialog.h needs one here, so that the null
+// platform links with any game.
 #include <string.h>
 
 #include <algorithm>
@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "../dialog_common.h"
-#include "../platform.h"
+#include "../dialogs.h"
+#include "../filedialog.h"
+#include "../window.h"
 
 namespace {
 
@@ -237,20 +239,11 @@ static std::string TextOf(const Control& C) {
     return C.Text;
 }
 
-int QueryDialogItemText(WindowId Handle, int ControlId, int Size, char* Buffer) {
+bool DialogItemText(WindowId Handle, int ControlId, std::string* Text) {
     const Control* C = FindControl(Handle, ControlId);
-    if (C == nullptr) return -1;
-    if (Size <= 0 || Buffer == nullptr) return 0;
-    const std::string Text = TextOf(*C);
-    const int N = std::min(static_cast<int>(Text.size()), Size - 1);
-    std::memcpy(Buffer, Text.data(), static_cast<std::size_t>(N));
-    Buffer[N] = '\0';
-    return N;
-}
-
-int QueryDialogItemTextLength(WindowId Handle, int ControlId) {
-    const Control* C = FindControl(Handle, ControlId);
-    return C != nullptr ? static_cast<int>(TextOf(*C).size()) : -1;
+    if (C == nullptr) return false;
+    *Text = TextOf(*C);
+    return true;
 }
 
 // Nobody points at a control here; only whether it exists is told.

@@ -1,17 +1,13 @@
-// The null platform's help window, help key, menu items and preferences.
-// There is no screen: the "window" only records which page it was last asked
-// to show, so the game's help commands can be followed without one. There
-// are no keys, so no help key, and no menu to grey; the items' states are
-// only recorded.
-#include <map>
-
-#include "../platform.h"
+// The null platform's help window and help key. There is no screen: the
+// "window" only records which page it was last asked to show, so the game's
+// help commands can be followed without one. There are no keys, so no help
+// key.
+#include "../helpwindow.h"
 
 namespace {
 
 const HelpLibrary* Library = nullptr;
 HelpWindowState State;
-std::map<int, int> MenuItems;   // id -> enabled, for the items set so far
 
 void Show(int Number) {
     if (Library == nullptr) return;
@@ -56,11 +52,4 @@ void HelpWindowFollowLink(const char*) {}
 void HelpWindowSearch(const char*) {}
 
 void SetHelpKeyHandler(HelpKeyHandler) {}
-
-void EnableMenuItem(int Id, int Enable) { MenuItems[Id] = Enable != 0 ? 1 : 0; }
-
-int IsMenuItemEnabled(int Id) {
-    const auto Found = MenuItems.find(Id);
-    return Found != MenuItems.end() ? Found->second : 1;
-}
 

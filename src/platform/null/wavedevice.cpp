@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "../platform.h"
+#include "../wavedevice.h"
+#include "../window.h"
 
 namespace {
 

@@ -16,32 +16,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <deque>
-#include <mutex>
 #include <vector>
 
-#include "../platform.h"
+#include "../canvas.h"
+#include "../messagebox.h"
+#include "../window.h"
 #include "../window_common.h"
 
 namespace {
 
-constexpr WindowId FRAME_ID = 1;
-constexpr WindowId CLIENT_ID = 2;
 constexpr int CLIENT_WIDTH = 800;
 constexpr int CLIENT_HEIGHT = 600;
 
 using Clock = std::chrono::steady_clock;
-
-struct PostedMessage {
-    std::uint32_t Mess;
-    MessageParam Parm1;
-    MessageParam Parm2;
-};
-
-// Shared with the other threads: the queue and whether a window takes it.
-std::mutex PostedLock;
-std::deque<PostedMessage> Posted;
-bool WindowExists = false;
 
 // A byte in this pipe wakes the message loop: a posted message or a signal.
 int WakePipe[2] = {-1, -1};
@@ -63,7 +50,7 @@ bool QuitRequested = false;
 std::vector<Timer> Timers;
 
 MessageResult Deliver(std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
-    return Procedure != nullptr ? Procedure(CLIENT_ID, Mess, Parm1, Parm2) : 0;
+    return Procedure != nullptr ? Procedure(CLIENT_WINDOW_ID, Mess, Parm1, Parm2) : 0;
 }
 
 void Wake() {
@@ -96,14 +83,8 @@ void DrainWakePipe() {
 // Delivers what is queued, one message at a time, then the timers that are
 // due and a pending paint request. Returns once nothing more is ready.
 void DeliverReady() {
-    for (;;) {
-        PostedMessage M;
-        {
-            std::lock_guard<std::mutex> Guard(PostedLock);
-            if (Posted.empty() || QuitRequested) break;
-            M = Posted.front();
-            Posted.pop_front();
-        }
+    PostedMessage M;
+    while (!QuitRequested && TakePostedMessage(&M)) {
         if (M.Mess == WM_QUIT) QuitRequested = true;
         else Deliver(M.Mess, M.Parm1, M.Parm2);
     }
@@ -135,10 +116,8 @@ int MillisecondsToNextTimer() {
     return Left > 0 ? static_cast<int>(Left) : 0;
 }
 
-bool Pending() {
-    std::lock_guard<std::mutex> Guard(PostedLock);
-    return !Posted.empty();
-}
+// The message queue's wake-up (window_common.h).
+void WakeForMessages(void*) { Wake(); }
 
 }  // namespace
 
@@ -154,12 +133,9 @@ int PlatformInitialized() { return Initialized ? 1 : 0; }
 int CreateMainWindow(const char*, WindowProcedure Proc, WindowId* FrameHandle, WindowId* ClientHandle) {
     Procedure = Proc;
     ClientCanvas = CanvasCreate(CLIENT_WIDTH, CLIENT_HEIGHT);
-    {
-        std::lock_guard<std::mutex> Guard(PostedLock);
-        WindowExists = true;
-    }
-    *FrameHandle = FRAME_ID;
-    *ClientHandle = CLIENT_ID;
+    OpenMessageQueue(WakeForMessages, nullptr);
+    *FrameHandle = FRAME_WINDOW_ID;
+    *ClientHandle = CLIENT_WINDOW_ID;
     Deliver(WM_CREATE, 0, 0);
     return 1;
 }
@@ -173,11 +149,7 @@ void ShowMainWindow(int Maximize) {
 int MainWindowMaximized() { return ClientCanvas != 0 && Maximized ? 1 : 0; }
 
 void DestroyMainWindow() {
-    {
-        std::lock_guard<std::mutex> Guard(PostedLock);
-        WindowExists = false;
-        Posted.clear();
-    }
+    CloseMessageQueue();
     if (ClientCanvas != 0) CanvasDestroy(ClientCanvas);
     ClientCanvas = 0;
     Procedure = nullptr;
@@ -186,22 +158,11 @@ void DestroyMainWindow() {
     PaintRequested = false;
 }
 
-CanvasId CanvasForWindow(WindowId Window) { return Window == CLIENT_ID ? ClientCanvas : 0; }
+CanvasId CanvasForWindow(WindowId Window) { return Window == CLIENT_WINDOW_ID ? ClientCanvas : 0; }
 
 Rect QueryWindowRect(WindowId) {
     if (ClientCanvas == 0) return Rect{0, 0, 0, 0};
     return Rect{0, 0, CLIENT_WIDTH, CLIENT_HEIGHT};
-}
-
-int PostWindowMessage(WindowId Window, std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
-    if (Window == 0) return 0;
-    {
-        std::lock_guard<std::mutex> Guard(PostedLock);
-        if (!WindowExists) return 0;
-        Posted.push_back({Mess, Parm1, Parm2});
-    }
-    Wake();
-    return 1;
 }
 
 void StartTimer(WindowId, std::uint32_t Id, int Milliseconds) {
@@ -225,7 +186,7 @@ void RunMessageLoop() {
     while (!QuitRequested) {
         DeliverReady();
         if (QuitRequested) break;
-        if (Pending() || PaintRequested) continue;
+        if (PostedMessageWaiting() || PaintRequested) continue;
         pollfd Wait{WakePipe[0], POLLIN, 0};
         poll(&Wait, WakePipe[0] >= 0 ? 1 : 0, MillisecondsToNextTimer());
         DrainWakePipe();

@@ -1,0 +1,213 @@
+// The main window on Qt Widgets: the frame with its menu bar around the
+// client widget (clientwidget.h), the client procedure, the window's
+// timers, and what the desktop adds to the window (title, full screen, the
+// banner).
+//
+// The client procedure sees numbered messages in the order they happen:
+// creation, ticks, paint requests, keys, menu commands, close, and whatever
+// other components post. Qt's own events are turned into those messages
+// here and in the client widget; messages posted from other threads wait in
+// the queue (window_common.h) and a Qt event to the client widget wakes the
+// main thread for them, so they arrive in order on the main thread.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QTimer>
+
+#include <algorithm>
+#include <string>
+
+#include "clientwidget.h"
+#include "fieldwindow.h"
+#include "canvas.h"
+#include "desktop.h"
+#include "window.h"
+#include "resources/tyrvane.xpm"
+#include "window_common.h"
+#include "window_internal.h"
+
+namespace {
+
+ClientWidget* Client = nullptr;
+WindowProcedure Procedure = nullptr;
+
+class FrameWindow : public QMainWindow {
+protected:
+    void closeEvent(QCloseEvent* Event) override {
+        // The client procedure decides; it posts WM_QUIT when it agrees.
+        Event->ignore();
+        DeliverToClient(WM_CLOSE, 0, 0);
+    }
+
+    void changeEvent(QEvent* Event) override {
+        if (Event->type() == QEvent::ActivationChange) DeliverToClient(WM_ACTIVATE, isActiveWindow() ? 1 : 0, 0);
+        if (Event->type() == QEvent::WindowStateChange) {
+            if (Client != nullptr && !isMinimized()) Client->RequestPaint();
+            const bool WasMinimized = (static_cast<QWindowStateChangeEvent*>(Event)->oldState() & Qt::WindowMinimized) != 0;
+            if (WasMinimized != isMinimized()) DeliverToClient(WM_MINMAXFRAME, isMinimized() ? 1 : 0, 0);
+        }
+        QMainWindow::changeEvent(Event);
+    }
+
+    void moveEvent(QMoveEvent* Event) override {
+        DeliverToClient(WM_MOVE, 0, 0);
+        QMainWindow::moveEvent(Event);
+    }
+};
+
+FrameWindow* Frame = nullptr;
+
+// The program lost the focus to another one. Within the program the focus
+// passes from window to window through a moment with none, so a loss counts
+// only when it lasts.
+void WatchApplicationFocus() {
+    auto* Lasting = new QTimer(Frame);
+    Lasting->setSingleShot(true);
+    Lasting->setInterval(250);
+    QObject::connect(Lasting, &QTimer::timeout, [] {
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive) DeliverToClient(WM_FOCUSCHANGE, 0, 0);
+    });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, Lasting,
+                     [Lasting](Qt::ApplicationState State) {
+                         if (State == Qt::ApplicationActive) {
+                             if (!Lasting->isActive()) DeliverToClient(WM_FOCUSCHANGE, 1, 0);
+                             Lasting->stop();
+                         } else if (!Lasting->isActive()) {
+                             Lasting->start();
+                         }
+                     });
+}
+
+}  // namespace
+
+MessageResult DeliverToClient(std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
+    return Procedure != nullptr ? Procedure(CLIENT_WINDOW_ID, Mess, Parm1, Parm2) : 0;
+}
+
+bool MainWindowExists() { return Client != nullptr; }
+
+QMenuBar* MainMenuBar() { return Frame != nullptr ? Frame->menuBar() : nullptr; }
+
+QWidget* OwnerWidget(WindowId Owner) {
+    if (Owner == 0) return nullptr;
+    if (QWidget* Dialog = DialogWidget(Owner)) return Dialog;
+    return Frame;
+}
+
+int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHandle, WindowId* ClientHandle) {
+    if (PlatformInitialized() == 0) return 0;
+    Procedure = Proc;
+    Frame = new FrameWindow();
+    Frame->setWindowTitle(QString::fromLatin1(Title));
+    // The installed icon in all its sizes; the built-in 32 x 32 one where
+    // the game runs uninstalled. Every window of the game wears it: the
+    // dialogs and the help window too. Looking it up in the icon themes
+    // takes some milliseconds, so the window is mapped first and wears it
+    // a moment later (window managers follow the change).
+    if (QApplication::windowIcon().isNull())
+        QTimer::singleShot(0, qApp, [] {
+            QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tyrvane.Tyrvane"), QIcon(QPixmap(TyrvaneIcon))));
+        });
+    BuildMenuBar(Frame->menuBar());
+    Client = new ClientWidget(Frame);
+    Frame->setCentralWidget(Client);
+    OpenMessageQueue(ClientWidget::WakeForMessages, Client);
+    Frame->resize(800, 600 + Frame->menuBar()->sizeHint().height());
+    Client->resize(800, 600);
+    WatchApplicationFocus();
+    *FrameHandle = FRAME_WINDOW_ID;
+    *ClientHandle = CLIENT_WINDOW_ID;
+    DeliverToClient(WM_CREATE, 0, 0);
+    return 1;
+}
+
+void ShowMainWindow(int Maximized) {
+    if (Frame == nullptr) return;
+    if (Maximized != 0) Frame->showMaximized();
+    else Frame->show();
+    Frame->raise();
+    Client->setFocus();
+}
+
+int MainWindowMaximized() { return Frame != nullptr && Frame->isMaximized() ? 1 : 0; }
+
+void DestroyMainWindow() {
+    FieldWindowClose();
+    ClientWidget::SetBanner(nullptr, "");
+    CloseMessageQueue();
+    delete Frame;
+    Frame = nullptr;
+    Client = nullptr;
+    Procedure = nullptr;
+}
+
+CanvasId CanvasForWindow(WindowId Window) {
+    return Window == CLIENT_WINDOW_ID && Client != nullptr ? Client->Canvas : 0;
+}
+
+Rect QueryWindowRect(WindowId) {
+    if (Client == nullptr) return Rect{0, 0, 0, 0};
+    return Rect{0, 0, Client->width(), Client->height()};
+}
+
+void StopTimer(WindowId, std::uint32_t Id) {
+    if (Client == nullptr) return;
+    for (auto Timer = Client->Timers.begin(); Timer != Client->Timers.end(); ++Timer) {
+        if (Timer->second == Id) {
+            Client->killTimer(Timer->first);
+            Client->Timers.erase(Timer);
+            return;
+        }
+    }
+}
+
+// Starting a running timer starts it again with the new interval.
+void StartTimer(WindowId Window, std::uint32_t Id, int Milliseconds) {
+    if (Client == nullptr) return;
+    StopTimer(Window, Id);
+    if (const int QtId = Client->startTimer(std::max(Milliseconds, 0), Qt::PreciseTimer); QtId != 0)
+        Client->Timers[QtId] = Id;
+}
+
+void WaitUntilWindowShown(int Milliseconds) {
+    if (Client == nullptr || Client->Painted || QuitWasRequested()) return;
+    QEventLoop Loop;
+    QTimer::singleShot(Milliseconds, &Loop, &QEventLoop::quit);
+    Client->ShownLoop = &Loop;
+    Loop.exec();
+    if (Client != nullptr) Client->ShownLoop = nullptr;
+}
+
+void SetMainWindowTitle(const char* Title, int Modified) {
+    if (Frame == nullptr) return;
+    Frame->setWindowTitle(QString::fromUtf8(Title) + QStringLiteral("[*]"));
+    Frame->setWindowModified(Modified != 0);
+}
+
+void SetMainWindowFullScreen(int FullScreen) {
+    if (Frame == nullptr || (FullScreen != 0) == Frame->isFullScreen()) return;
+    // The menu bar keeps its place in the window but takes no room: Alt and
+    // the mnemonics still open its menus, at the top of the screen.
+    QMenuBar* Bar = Frame->menuBar();
+    if (FullScreen != 0) {
+        Bar->setFixedHeight(0);
+    } else {
+        Bar->setMinimumHeight(0);
+        Bar->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    Frame->setWindowState(Frame->windowState() ^ Qt::WindowFullScreen);
+}
+
+int MainWindowFullScreen() { return Frame != nullptr && Frame->isFullScreen() ? 1 : 0; }
+
+void SetClientBanner(const char* Text) { ClientWidget::SetBanner(Client, Text != nullptr ? Text : ""); }
+
+const char* ClientBanner() { return ClientWidget::Banner().c_str(); }
+
+void ReleaseHeldKeys() {
+    if (Client != nullptr) Client->ReleaseAll();
+}
