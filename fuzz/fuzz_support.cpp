@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include "platform/messagebox.h"
 
@@ -54,6 +57,28 @@ std::size_t CountLines(const std::string& Text) {
     std::size_t Lines = 0;
     for (char C : Text) Lines += C == '\n';
     return Lines + (!Text.empty() && Text.back() != '\n' ? 1 : 0);
+}
+
+bool FirstTime(const std::string& Text) {
+    // Open addressing in one array made at the first call: an input that
+    // allocates and keeps memory makes libFuzzer run it again to look for a
+    // leak. 0 marks a free slot; half full, the table forgets everything,
+    // which only costs checks done again.
+    constexpr std::size_t SLOTS = std::size_t{1} << 22;
+    static std::vector<std::uint64_t> Slots(SLOTS);
+    static std::size_t Used = 0;
+    const std::uint64_t Hash = std::hash<std::string>()(Text) | 1;
+    std::size_t At = Hash & (SLOTS - 1);
+    for (; Slots[At] != 0; At = (At + 1) & (SLOTS - 1))
+        if (Slots[At] == Hash) return false;
+    if (Used >= SLOTS / 2) {
+        std::fill(Slots.begin(), Slots.end(), 0);
+        Used = 0;
+        At = Hash & (SLOTS - 1);
+    }
+    Slots[At] = Hash;
+    ++Used;
+    return true;
 }
 
 int TakeBoxCount() {

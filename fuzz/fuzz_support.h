@@ -22,6 +22,10 @@ std::string ReadText(const char* Name);
 // The lines of a text (each without its "\n"; a last line without one counts).
 std::size_t CountLines(const std::string& Text);
 
+// True the first time it sees Text in this process (by a 64-bit hash of
+// it): a target whose check depends on a text alone checks it once.
+bool FirstTime(const std::string& Text);
+
 // How many message boxes were asked for since the last call.
 int TakeBoxCount();
 

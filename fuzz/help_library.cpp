@@ -41,6 +41,16 @@ void CheckLibrary(const HelpLibrary& Library, bool LinksChecked) {
         Check(Panel.Level >= 1 && Panel.Level <= HELP_LEVEL_MAX && Panel.Level <= Previous + 1);
         Previous = Panel.Level;
         const std::string_view Body = Panel.Body;
+        // Within the limits that keep its layout quick.
+        Check(Body.size() <= HELP_PANEL_MAX_BYTES && Panel.Title.size() <= HELP_LINE_MAX_BYTES);
+        std::size_t Lines = 1, Line = 0, Word = 0;
+        for (const char C : Body) {
+            Lines += C == '\n';
+            Line = C == '\n' ? 0 : Line + 1;
+            Word = C == '\n' || Blank(C) ? 0 : Word + 1;
+            Check(Line <= HELP_LINE_MAX_BYTES && Word <= HELP_WORD_MAX_BYTES);
+        }
+        Check(Lines <= static_cast<std::size_t>(HELP_PANEL_MAX_LINES));
         if (!Body.empty()) {
             Check(!BlankLine(Body.substr(0, Body.find('\n'))));
             Check(!BlankLine(Body.substr(Body.rfind('\n') + 1)));

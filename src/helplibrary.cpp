@@ -87,6 +87,8 @@ struct PanelDraft {
     bool HasTitle = false;
     bool HasLevel = false;
     std::size_t KeptLength = 0;   // of the text up to its last line that is not blank
+    int Lines = 0;                // of the text so far
+    int KeptLines = 0;            // of the text up to its last line that is not blank
 };
 
 // A link met in the text, checked once every panel is known.
@@ -103,7 +105,26 @@ void AddTextLine(PanelDraft* Draft, std::string_view Line) {
     if (Body.empty() && IsBlank(Line)) return;
     if (!Body.empty()) Body.push_back('\n');
     Body.append(Line);
-    if (!IsBlank(Line)) Draft->KeptLength = Body.size();
+    ++Draft->Lines;
+    if (!IsBlank(Line)) {
+        Draft->KeptLength = Body.size();
+        Draft->KeptLines = Draft->Lines;
+    }
+}
+
+// The length of the longest run of Text without a blank.
+std::size_t LongestWord(std::string_view Text) {
+    std::size_t Longest = 0, Run = 0;
+    for (const char C : Text) {
+        Run = C == ' ' || C == '\t' ? 0 : Run + 1;
+        Longest = std::max(Longest, Run);
+    }
+    return Longest;
+}
+
+// "panel 7" when a panel has begun, for the reports of the limits.
+std::string InPanel(const std::vector<PanelDraft>& Drafts) {
+    return Drafts.empty() ? std::string() : " of panel " + std::to_string(Drafts.back().Panel.Number);
 }
 
 }  // namespace
@@ -153,6 +174,12 @@ bool ParseHelpLibrary(std::string_view Text, HelpLibrary* Library, std::string* 
         ++Number;
         Start = End + 1;
         if (End == Text.size() && Line.empty() && Number > 1) break;   // after the last '\n'
+        if (Line.size() > HELP_LINE_MAX_BYTES) {
+            *Error = LineError(Number, "the line" + InPanel(Drafts) + " is " + std::to_string(Line.size()) +
+                                           " bytes long; a line may be at most " +
+                                           std::to_string(HELP_LINE_MAX_BYTES) + " bytes");
+            return false;
+        }
         if (!CheckLineText(Line, Number, Error)) return false;
         if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
 
@@ -227,7 +254,25 @@ bool ParseHelpLibrary(std::string_view Text, HelpLibrary* Library, std::string* 
             }
             Links.push_back({Drafts.back().Panel.Number, Link.Target, Number});
         }
-        AddTextLine(&Drafts.back(), Line);
+        if (Failed) break;
+        if (const std::size_t Word = LongestWord(Line); Word > HELP_WORD_MAX_BYTES) {
+            Fail(Number, "the text" + InPanel(Drafts) + " has a word of " + std::to_string(Word) +
+                             " bytes without a blank; a word may be at most " + std::to_string(HELP_WORD_MAX_BYTES) +
+                             " bytes");
+            break;
+        }
+        PanelDraft& Draft = Drafts.back();
+        AddTextLine(&Draft, Line);
+        if (Draft.KeptLength > HELP_PANEL_MAX_BYTES) {
+            Fail(Number, "the text" + InPanel(Drafts) + " is longer than " + std::to_string(HELP_PANEL_MAX_BYTES) +
+                             " bytes, the most a panel may hold");
+            break;
+        }
+        if (Draft.KeptLines > HELP_PANEL_MAX_LINES) {
+            Fail(Number, "the text" + InPanel(Drafts) + " is longer than " + std::to_string(HELP_PANEL_MAX_LINES) +
+                             " lines, the most a panel may hold");
+            break;
+        }
     }
     if (Failed) return false;
     if (Drafts.empty()) {

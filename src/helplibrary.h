@@ -17,8 +17,9 @@
 // such as [Gravity](panel:3432); every link must name a panel of the library.
 //
 // The file is input that a user may edit, so the reader trusts nothing in
-// it: it is read only up to a size limit, must be valid UTF-8 without
-// control characters, and any fault is reported as one line that names the
+// it: it is read only up to a size limit, its panels, lines and words have
+// limits of their own (below), it must be valid UTF-8 without control
+// characters, and any fault is reported as one line that names the
 // place and the reason. Plain data and free functions; no window system.
 #pragma once
 
@@ -33,9 +34,16 @@ constexpr const char* HELP_LIBRARY_HEADER = "%tyrvane-help 1";
 constexpr int HELP_PANEL_MIN = 1;
 constexpr int HELP_PANEL_MAX = 65535;
 constexpr int HELP_LEVEL_MAX = 9;
-// Far more than the game's own library needs (about 100 KiB); a file beyond
-// this is not read at all.
-constexpr std::size_t HELP_LIBRARY_MAX_BYTES = 4 * 1024 * 1024;
+// What a help text needs, and what the help window lays out at once: its
+// layout time grows faster than the text, with a table's rows and with the
+// length of a word it cannot break, so each has a limit. The game's own
+// library (about 50 KiB) has panels of up to 3 KiB and 105 lines, lines of up
+// to 115 bytes and words of up to 32.
+constexpr std::size_t HELP_LIBRARY_MAX_BYTES = 1024 * 1024;   // a larger file is not read at all
+constexpr std::size_t HELP_PANEL_MAX_BYTES = 8 * 1024;         // of a panel's text
+constexpr int HELP_PANEL_MAX_LINES = 300;                      // of a panel's text
+constexpr std::size_t HELP_LINE_MAX_BYTES = 1000;              // of any line of the file
+constexpr std::size_t HELP_WORD_MAX_BYTES = 200;               // of a run of text without a blank
 
 // The panel with this number, or null.
 const HelpPanel* FindHelpPanel(const HelpLibrary& Library, int Number);

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filenamedialog.h"
@@ -428,13 +429,22 @@ struct UnreadLine {
 static std::vector<UnreadLine> UnreadCfgLines;
 
 // Keeps a line the reader could not use, for the report: its start, with
-// anything that is not printable shown as "?".
-static void NoteUnread(int Number, const char* Text) {
+// every byte that is not printable ASCII escaped ("\0", "\x1b"; "\\" for a
+// backslash), so that a line of zero bytes or of another encoding shows as
+// what it holds.
+static void NoteUnread(int Number, std::string_view Text) {
     constexpr std::size_t SHOWN = 80;
     std::string Shown;
-    for (const char* C = Text; *C != '\0' && Shown.size() < SHOWN; ++C)
-        Shown += *C >= 0x20 && *C < 0x7f ? *C : '?';
-    if (std::strlen(Text) > SHOWN) Shown += "...";
+    std::size_t Used = 0;
+    for (; Used < Text.size() && Shown.size() < SHOWN; ++Used) {
+        const auto C = static_cast<unsigned char>(Text[Used]);
+        char Escaped[8];
+        if (C == '\\') Shown += "\\\\";
+        else if (C >= 0x20 && C < 0x7f) Shown += static_cast<char>(C);
+        else if (C == 0) Shown += "\\0";
+        else if (std::snprintf(Escaped, sizeof Escaped, "\\x%02x", C) > 0) Shown += Escaped;
+    }
+    if (Used < Text.size()) Shown += "...";
     UnreadCfgLines.push_back({Number, Shown});
 }
 
@@ -456,7 +466,7 @@ int ReadCfgFile() {
         // An over-long line is no line of ours; reading a part of it could
         // take a key from its middle.
         if (Got < 0 || OnlyBlanks(Line)) {
-            if (Got < 0) NoteUnread(Number, Line);
+            if (Got < 0) NoteUnread(Number, std::string_view(Line, LINE_BUFFER_SIZE - 1));   // the buffer is full
             continue;
         }
         Original = Line;
@@ -470,7 +480,7 @@ int ReadCfgFile() {
                 }
             }
         }
-        if (Found == nullptr || !ReadCfgValue(*Found, Value)) NoteUnread(Number, Original.c_str());
+        if (Found == nullptr || !ReadCfgValue(*Found, Value)) NoteUnread(Number, Original);
     }
     const int ReadError = std::ferror(File) != 0 ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(File);

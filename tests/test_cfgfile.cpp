@@ -494,6 +494,22 @@ TEST_F(CfgFileTest, AFifoOfTheNameIsReplacedWithoutWaiting) {
     EXPECT_EQ(ReadText("pipe.cfg"), TyrvaneDefaults);
 }
 
+// A line the warning names shows what it holds, even when that is no text:
+// zero bytes, control characters, another encoding.
+TEST_F(CfgFileTest, AnUnreadableLineIsShownEscaped) {
+    const std::string Nuls(CFG_FILE_NAME_SIZE + 100, '\0');
+    WriteText("Mine.cfg", Nuls + "\n" + "sp\x1b" + "eed=caf\xc3\xa9\\\n");
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "Mine.cfg");
+    ASSERT_EQ(ReadCfgFile(), 1);
+    WarnOfUnreadCfgLines();
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    std::string Shown;
+    for (int I = 0; I < 40; ++I) Shown += "\\0";
+    EXPECT_EQ(RecordedBoxes[0].Text, "File 'Mine.cfg' has lines that could not be read; a save leaves them out:\n"
+                                     "line 1: " + Shown + "...\n"
+                                     "line 2: sp\\x1beed=caf\\xc3\\xa9\\\\");
+}
+
 // At start-up the scenario is read and written back in the canonical form.
 // What the reader could not use must not vanish in that rewrite.
 TEST_F(CfgFileTest, TheStartUpRewriteKeepsAFileWithUnreadableLinesBesideIt) {

@@ -170,7 +170,7 @@ TEST_F(CommandTest, OpenAndRevertNameTheLinesThatCouldNotBeRead) {
     const std::string Warning =
         "File 'mine.cfg' has lines that could not be read; a save leaves them out:\n"
         "line 2: gravity=lots\n"
-        "line 4: ?junk";
+        "line 4: \\x01junk";
     FileDialogAnswers Dialog({Directory + "/mine.cfg", Directory + "/rocks.cfg"});
     Command(IDM_OPEN);
     EXPECT_STREQ(CfgFileName, "mine.cfg");

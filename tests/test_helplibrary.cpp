@@ -102,6 +102,67 @@ TEST(HelpLibraryTest, EachKindOfDamageGetsOneReportWithItsLine) {
     }
 }
 
+// A panel of Lines text lines of Width bytes each (words of Word bytes).
+std::string PanelOf(int Lines, std::size_t Width, std::size_t Word = 10) {
+    std::string Line;
+    while (Line.size() < Width) Line += (Line.empty() ? "" : " ") + std::string(Word, 'w');
+    Line.resize(Width);
+    if (Line.back() == ' ') Line.back() = 'w';
+    std::string Text = "%panel 7\n%title Limits\n";
+    for (int I = 0; I < Lines; ++I) Text += Line + "\n";
+    return Library(Text);
+}
+
+struct Limit {
+    const char* What;
+    std::string AtLimit;     // taken
+    std::string OverLimit;   // refused with Report
+    const char* Report;
+};
+
+TEST(HelpLibraryTest, EachLimitTakesItsValueAndRefusesOneMore) {
+    const std::size_t Line = HELP_LINE_MAX_BYTES;
+    const std::size_t Word = HELP_WORD_MAX_BYTES;
+    const int Lines = HELP_PANEL_MAX_LINES;
+    // Full lines of 100 bytes up to the panel's size, and the rest in one.
+    const int FullLines = static_cast<int>(HELP_PANEL_MAX_BYTES / 101);
+    const std::size_t Rest = HELP_PANEL_MAX_BYTES - static_cast<std::size_t>(FullLines) * 101;
+    auto PanelOfBytes = [&](std::size_t Extra) {
+        std::string Text = PanelOf(FullLines, 100);
+        return Text + std::string(Rest + Extra, 'b') + "\n";
+    };
+    static_assert(HELP_PANEL_MAX_BYTES % 101 < HELP_WORD_MAX_BYTES, "the rest of the panel fits in one word");
+    const std::vector<Limit> Cases = {
+        {"a line", PanelOf(1, Line), PanelOf(1, Line + 1),
+         "line 4: the line of panel 7 is 1001 bytes long; a line may be at most 1000 bytes"},
+        {"a title line", Library("%panel 7\n%title " + std::string(Line - 7, 't') + "\n"),
+         Library("%panel 7\n%title " + std::string(Line - 6, 't') + "\n"),
+         "line 3: the line of panel 7 is 1001 bytes long"},
+        {"a line before any panel", Library("%# " + std::string(Line - 3, 'c') + "\n%panel 7\n%title T\n"),
+         Library("%# " + std::string(Line - 2, 'c') + "\n%panel 7\n%title T\n"),
+         "line 2: the line is 1001 bytes long; a line may be at most 1000 bytes"},
+        {"a word", PanelOf(1, Word, Word), PanelOf(1, Word + 1, Word + 1),
+         "line 4: the text of panel 7 has a word of 201 bytes without a blank; a word may be at most 200 bytes"},
+        {"a word among others", PanelOf(2, 3 * Word + 2, Word), PanelOf(2, 3 * Word + 3, Word + 1),
+         "line 4: the text of panel 7 has a word of 201 bytes"},
+        {"lines of a panel", PanelOf(Lines, 5), PanelOf(Lines + 1, 5),
+         "line 304: the text of panel 7 is longer than 300 lines, the most a panel may hold"},
+        {"bytes of a panel", PanelOfBytes(0), PanelOfBytes(1),
+         "line 85: the text of panel 7 is longer than 8192 bytes, the most a panel may hold"},
+        // Blank lines at the end are no part of the text.
+        {"blank lines after the last", PanelOf(Lines, 5) + "\n\n  \n", PanelOf(Lines, 5) + "\n\nx\n",
+         "line 306: the text of panel 7 is longer than 300 lines"},
+    };
+    for (const Limit& Case : Cases) {
+        HelpLibrary Result;
+        std::string Error;
+        EXPECT_TRUE(ParseHelpLibrary(Case.AtLimit, &Result, &Error)) << Case.What << ": " << Error;
+        EXPECT_FALSE(ParseHelpLibrary(Case.OverLimit, &Result, &Error)) << Case.What;
+        EXPECT_EQ(Error.rfind(Case.Report, 0), 0u) << Case.What << ": " << Error;
+        EXPECT_TRUE(Result.Panels.empty()) << Case.What;
+    }
+}
+
 TEST(HelpLibraryTest, APartOfALibraryMayLinkOutsideItself) {
     const std::string Text = Library("%panel 7\n%title A\nSee [B](panel:8).\n");
     HelpLibrary Result;
@@ -149,7 +210,7 @@ TEST_F(HelpFileTest, AHugeFileIsRefusedUnread) {
     HelpLibrary Result;
     std::string Error;
     EXPECT_EQ(ReadHelpLibrary("huge.hlp", &Result, &Error), HELP_READ_MALFORMED);
-    EXPECT_EQ(Error, "it is 104857600 bytes long; a help library may be at most 4194304 bytes");
+    EXPECT_EQ(Error, "it is 104857600 bytes long; a help library may be at most 1048576 bytes");
     EXPECT_TRUE(Result.Panels.empty());
 }
 

@@ -83,7 +83,9 @@ int main(int argc, char** argv) {
     HelpLibrary Library;
     std::string Error;
     if (!ParseHelpLibrary(Joined, &Library, &Error)) return Fail(Locate(Error, Parts));
-    if (Joined.size() > HELP_LIBRARY_MAX_BYTES) return Fail("the library is larger than the reader takes");
+    if (Joined.size() > HELP_LIBRARY_MAX_BYTES)
+        return Fail("the library is " + std::to_string(Joined.size()) + " bytes long; the game reads at most " +
+                    std::to_string(HELP_LIBRARY_MAX_BYTES));
 
     const std::string Temporary = Output + ".tmp";
     {

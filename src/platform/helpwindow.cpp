@@ -10,6 +10,7 @@
 // A modal dialog blocks every window that is not its own, the help window
 // too. So whenever a modal window is up, the help window becomes a transient
 // of it: still a window of its own, but one the dialog does not block.
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -263,6 +264,8 @@ public:
         S.Title = windowTitle().toStdString();
         S.Heading = Heading.toStdString();
         S.Text = Page->toPlainText().toStdString();
+        const double Height = Page->document()->documentLayout()->documentSize().height();
+        S.PageHeight = static_cast<int>(std::clamp(Height, 0.0, 1e9));
         S.Selected = Page->textCursor().selectedText().toStdString();
         return S;
     }

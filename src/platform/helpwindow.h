@@ -46,6 +46,7 @@ struct HelpWindowState {
     std::string Title;        // of the window
     std::string Heading;      // of the page shown
     std::string Text;         // the page as plain text
+    int PageHeight = 0;       // of the whole page laid out at its width, in pixels (asking finishes the layout)
     std::string Selected;     // the text the search has selected
 };
 HelpWindowState QueryHelpWindow();
