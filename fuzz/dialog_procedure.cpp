@@ -16,8 +16,11 @@
 #include "fuzz_support.h"
 #include "globals.h"
 #include "options.h"
-#include "platform/platform.h"
-#include "pmutils.h"
+#include "platform/dialogs.h"
+#include "platform/messagebox.h"
+#include "platform/window.h"
+#include "dialogfields.h"
+#include "messages.h"
 
 namespace {
 
