@@ -202,19 +202,29 @@ static bool SplitLine(char* Line, const char** Value) {
 // ---------------------------------------------------------------------------
 // Scenario files
 
-// What the last ReadCfgFile made of the file, for the start-up rewrite.
+// What the last ReadCfgFile made of the file, for the start-up rewrite:
+// the outcome, and the bytes it read with the identity of the file they
+// came from (the backup is made of them, and the file is replaced only
+// while it is still that one).
 enum CfgReadOutcome { CFG_READ_WHOLE, CFG_READ_MISSING, CFG_READ_FAILED };
 static CfgReadOutcome LastCfgRead = CFG_READ_WHOLE;
+static WholeFile LastCfgFile;
 struct UnreadLine {
     int Number;
     std::string Text;
 };
+// The first lines the reader could not use, as many as a warning lists,
+// and how many there were in all.
+constexpr std::size_t LISTED = 10;
 static std::vector<UnreadLine> UnreadCfgLines;
+static std::size_t UnreadCfgCount = 0;
 
 // Keeps a line the reader could not use, for the report: its start, with
 // anything that is not printable shown as "?".
 static void NoteUnread(int Number, const char* Text) {
     constexpr std::size_t SHOWN = 80;
+    ++UnreadCfgCount;
+    if (UnreadCfgLines.size() >= LISTED) return;
     std::string Shown;
     for (const char* C = Text; *C != '\0' && Shown.size() < SHOWN; ++C)
         Shown += *C >= 0x20 && *C < 0x7f ? *C : '?';
@@ -222,26 +232,34 @@ static void NoteUnread(int Number, const char* Text) {
     UnreadCfgLines.push_back({Number, Shown});
 }
 
+// Hands the lines of Bytes to Take, one by one (ReadLine's results).
+static void ForEachLine(std::string& Bytes, const std::function<void(int Got, char* Line)>& Take) {
+    if (Bytes.empty()) return;
+    std::FILE* Text = fmemopen(Bytes.data(), Bytes.size(), "r");
+    if (Text == nullptr) return;
+    std::vector<char> Buffer(LINE_BUFFER_SIZE);
+    for (int Got; (Got = ReadLine(Buffer.data(), LINE_BUFFER_SIZE, Text)) != 0;) Take(Got, Buffer.data());
+    std::fclose(Text);
+}
+
 int ReadCfgFile() {
     UnreadCfgLines.clear();
-    std::FILE* File = std::fopen(CfgFileName, "r");
-    if (File == nullptr) {
-        const int Error = errno;
-        LastCfgRead = Error == ENOENT ? CFG_READ_MISSING : CFG_READ_FAILED;
-        ReportFile("Unable to open file '%s'", CfgFileName, Error);
+    UnreadCfgCount = 0;
+    const ReadOutcome Outcome = ReadWholeFile(CfgFileName, MAX_GAME_FILE_BYTES, &LastCfgFile);
+    if (Outcome != READ_WHOLE) {
+        LastCfgRead = Outcome == READ_MISSING ? CFG_READ_MISSING : CFG_READ_FAILED;
         return 0;
     }
-    std::vector<char> Buffer(LINE_BUFFER_SIZE);
-    char* Line = Buffer.data();
+    std::string Bytes = LastCfgFile.Bytes;
     std::string Original;
     int Number = 0;
-    for (int Got; (Got = ReadLine(Line, LINE_BUFFER_SIZE, File)) != 0;) {
+    ForEachLine(Bytes, [&](int Got, char* Line) {
         ++Number;
         // An over-long line is no line of ours; reading a part of it could
         // take a key from its middle.
         if (Got < 0 || OnlyBlanks(Line)) {
             if (Got < 0) NoteUnread(Number, Line);
-            continue;
+            return;
         }
         Original = Line;
         const char* Value = nullptr;
@@ -255,63 +273,50 @@ int ReadCfgFile() {
             }
         }
         if (Found == nullptr || !ReadCfgValue(*Found, Value)) NoteUnread(Number, Original.c_str());
-    }
-    const int ReadError = std::ferror(File) != 0 ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(File);
+    });
     RecomputeInternalParameters();
     BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
-    // A file that broke off (or a directory) is not the scenario on disk.
-    if (ReadError != 0) {
-        LastCfgRead = CFG_READ_FAILED;
-        ReportFile("Unable to read file '%s'", CfgFileName, ReadError);
-        return 0;
-    }
     LastCfgRead = CFG_READ_WHOLE;
     CfgChanged = 0;
     return 1;
 }
 
-// Copies the file Name to Copy, byte for byte.
-static int CopyFile(const char* Name, const std::string& Copy) {
-    std::FILE* From = std::fopen(Name, "rb");
-    if (From == nullptr) {
-        ReportFile("Unable to open file '%s'", Name, errno);
-        return 0;
-    }
-    const int Copied = ReplaceFile(Copy.c_str(), [From](std::FILE* To) {
-        char Chunk[8192];
-        std::size_t Count;
-        while ((Count = std::fread(Chunk, 1, sizeof Chunk, From)) > 0)
-            if (std::fwrite(Chunk, 1, Count, To) != Count) return false;
-        return std::ferror(From) == 0;
-    });
-    std::fclose(From);
-    return Copied;
-}
-
 // The warning that names the lines the last ReadCfgFile could not use; What
 // says what becomes of them.
 static void WarnOfUnreadLines(const std::string& What) {
-    constexpr std::size_t LISTED = 10;
     std::string Text = "File '" + std::string(CfgFileName) + "' has lines that could not be read" + What;
     for (std::size_t I = 0; I < UnreadCfgLines.size() && I < LISTED; ++I)
         Text += "\nline " + std::to_string(UnreadCfgLines[I].Number) + ": " + UnreadCfgLines[I].Text;
-    if (UnreadCfgLines.size() > LISTED)
-        Text += "\n(and " + std::to_string(UnreadCfgLines.size() - LISTED) + " more)";
+    if (UnreadCfgCount > UnreadCfgLines.size())
+        Text += "\n(and " + std::to_string(UnreadCfgCount - UnreadCfgLines.size()) + " more)";
     MessageDisplayRoutine(SEV_WARNING, Text.c_str());
 }
 
+static bool WriteCfgLines(std::FILE* File);
+
 int PrepareCfgRewrite() {
     if (LastCfgRead == CFG_READ_FAILED) return 0;
-    if (UnreadCfgLines.empty()) return 1;
+    if (UnreadCfgCount == 0) return 1;
+    // The copy is of the bytes that were read, not of what the file holds
+    // now: another copy of the game may have rewritten it meanwhile.
     const std::string Backup = std::string(CfgFileName) + ".bak";
-    if (CopyFile(CfgFileName, Backup) == 0) return 0;
+    if (ReplaceFileWith(Backup.c_str(), LastCfgFile.Bytes) == 0) return 0;
     WarnOfUnreadLines("; the old file is kept as '" + Backup + "':");
     return 1;
 }
 
+int RewriteCfgFileAtStartUp(int Exists) {
+    if (!InWorkingDirectory(CfgFileName)) return 0;
+    if (Exists != 0 && PrepareCfgRewrite() == 0) return 0;
+    // Only the file that was read (or, when there was none, still none).
+    const FileIdentity Expected = Exists != 0 ? LastCfgFile.Identity : FileIdentity{};
+    if (ReplaceFile(CfgFileName, WriteCfgLines, &Expected) == 0) return 0;
+    CfgChanged = 0;
+    return 1;
+}
+
 void WarnOfUnreadCfgLines() {
-    if (UnreadCfgLines.empty()) return;
+    if (UnreadCfgCount == 0) return;
     WarnOfUnreadLines("; a save leaves them out:");
 }
 
@@ -371,18 +376,13 @@ void CreateBuiltinConfigFiles() {
 // The settings file
 
 int ReadIniFile() {
-    std::FILE* File = std::fopen(IniFileName, "r");
-    if (File == nullptr) {
-        ReportFile("Unable to open file '%s'", IniFileName, errno);
-        return 0;
-    }
+    WholeFile File;
+    if (ReadWholeFile(IniFileName, MAX_GAME_FILE_BYTES, &File) != READ_WHOLE) return 0;
     Maximize = 0;
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", GameFile[Tyrvane]);
-    std::vector<char> Buffer(LINE_BUFFER_SIZE);
-    char* Line = Buffer.data();
-    for (int Got; (Got = ReadLine(Line, LINE_BUFFER_SIZE, File)) != 0;) {
+    ForEachLine(File.Bytes, [](int Got, char* Line) {
         const char* Value = nullptr;
-        if (Got < 0 || !SplitLine(Line, &Value)) continue;
+        if (Got < 0 || !SplitLine(Line, &Value)) return;
         if (std::strcmp(Line, "configuration file") == 0) {
             if (std::strlen(Value) < sizeof CfgFileName)
                 std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Value);
@@ -391,13 +391,7 @@ int ReadIniFile() {
         } else if (std::strcmp(Line, "maximize") == 0) {
             ScanInt(Value, &Maximize);
         }
-    }
-    const int ReadError = std::ferror(File) != 0 ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(File);
-    if (ReadError != 0) {
-        ReportFile("Unable to read file '%s'", IniFileName, ReadError);
-        return 0;
-    }
+    });
     return 1;
 }
 

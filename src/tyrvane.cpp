@@ -127,7 +127,9 @@ static bool Exists(const char* Name) { return access(Name, F_OK) == 0; }
 
 void Initialize() {
     SetDefaultOptions();
-    if (Exists(IniFileName)) ReadIniFile();
+    // Settings that are there but cannot be read (not a regular file, too
+    // large) are not replaced at start-up; the Exit command writes them.
+    const bool IniRead = !Exists(IniFileName) || ReadIniFile() != 0;
     const bool HaveCfgFile = Exists(CfgFileName);
     if (HaveCfgFile) ReadCfgFile();
     if (EnableLogFile != 0) {
@@ -139,9 +141,10 @@ void Initialize() {
             MessageDisplayRoutine(SEV_ERROR, Text);
         }
     }
-    // The rewrite must not lose what the user wrote and the reader could not use.
-    if (!HaveCfgFile || PrepareCfgRewrite() != 0) WriteCfgFile();
-    WriteIniFile();
+    // The rewrite must not lose what the user wrote and the reader could not
+    // use, and touches only the game's own files (options.h).
+    RewriteCfgFileAtStartUp(HaveCfgFile ? 1 : 0);
+    if (IniRead) WriteIniFile();
     ResetGame();
     // A logged run keeps the fixed seed, so it repeats exactly.
     if (EnableLogFile == 0) SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));

@@ -484,16 +484,6 @@ TEST_F(CfgFileTest, AFileThatHoldsWhatWouldBeWrittenIsLeftAsItIs) {
     EXPECT_NE(ReadText("same.cfg").find("gravity=36001\n"), std::string::npos);
 }
 
-// Comparing with what is there must not wait on a FIFO of the file's name:
-// the save replaces it, as it replaces any file.
-TEST_F(CfgFileTest, AFifoOfTheNameIsReplacedWithoutWaiting) {
-    ASSERT_EQ(mkfifo("pipe.cfg", 0644), 0);
-    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "pipe.cfg");
-    EXPECT_EQ(WriteCfgFile(), 1);
-    EXPECT_TRUE(std::filesystem::is_regular_file("pipe.cfg"));
-    EXPECT_EQ(ReadText("pipe.cfg"), TyrvaneDefaults);
-}
-
 // At start-up the scenario is read and written back in the canonical form.
 // What the reader could not use must not vanish in that rewrite.
 TEST_F(CfgFileTest, TheStartUpRewriteKeepsAFileWithUnreadableLinesBesideIt) {
