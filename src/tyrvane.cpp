@@ -630,7 +630,7 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
     case MM_MCIPLAYLISTMESSAGE:
         return ProcessMessagesForSound(Handle, Mess, Parm1, Parm2);
     case WM_TERMINATE:
-        // Asked to end from outside (SIGTERM, SIGINT): keep the settings and
+        // Asked to end from outside (SIGTERM, SIGINT, SIGHUP): keep the settings and
         // ask nothing. Nobody may be there to answer a box, so from now on
         // every report goes to standard error, and the exit status tells
         // whether the settings could be written.

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -33,7 +35,8 @@ fs::path MakeRunDirectory(bool WithSounds) {
 // Runs the game in Dir for Seconds, sends SIGTERM and returns the wait
 // status, or -1 when it did not end within ten seconds after the signal.
 // What the game writes to standard error goes to Dir/stderr.
-int RunAndTerminate(const fs::path& Dir, unsigned Seconds) {
+int RunAndTerminate(const fs::path& Dir, unsigned Seconds, int Signal = SIGTERM, const char* Program = TYRVANE_BINARY,
+                    const std::function<void()>& BeforeSignal = {}) {
     const pid_t Child = fork();
     if (Child < 0) return -2;
     if (Child == 0) {
@@ -41,11 +44,12 @@ int RunAndTerminate(const fs::path& Dir, unsigned Seconds) {
         if (std::freopen("stderr", "w", stderr) == nullptr) _exit(97);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(TYRVANE_BINARY, "tyrvane", static_cast<char*>(nullptr));
+        execl(Program, "tyrvane", static_cast<char*>(nullptr));
         _exit(98);
     }
     sleep(Seconds);
-    kill(Child, SIGTERM);
+    if (BeforeSignal) BeforeSignal();
+    kill(Child, Signal);
     for (int I = 0; I < 1000; ++I) {
         int Status = 0;
         if (waitpid(Child, &Status, WNOHANG) == Child) return Status;
@@ -82,6 +86,26 @@ TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
     EXPECT_NE(Cfg.find("wrap screen=0\n"), std::string::npos);
     EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n");
     fs::remove_all(Dir);
+}
+
+// Each way of being told to end from outside, also a closed terminal or
+// the end of the session (SIGHUP), writes the settings and ends with
+// status 0, on the desktop platform and headless.
+TEST(EndToEnd, EveryEndingSignalKeepsTheSettings) {
+    for (const char* Program : {TYRVANE_BINARY, TYRVANE_HEADLESS_BINARY}) {
+        for (const int Signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(Program) + " " + strsignal(Signal));
+            const fs::path Dir = MakeRunDirectory(true);
+            ASSERT_FALSE(Dir.empty());
+            // The settings the start wrote go, so only the end can write them.
+            const int Status = RunAndTerminate(Dir, 2, Signal, Program, [&Dir] { fs::remove(Dir / "tyrvane.ini"); });
+            ASSERT_NE(Status, -1) << "did not end after the signal";
+            ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+            EXPECT_EQ(WEXITSTATUS(Status), 0) << ReadText(Dir / "stderr");
+            EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n");
+            fs::remove_all(Dir);
+        }
+    }
 }
 
 TEST(EndToEnd, SigtermEndsItEvenWhileAnErrorBoxWaits) {

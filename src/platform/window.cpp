@@ -562,6 +562,9 @@ void InstallTerminationSignals() {
     Action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &Action, nullptr);
     sigaction(SIGTERM, &Action, nullptr);
+    // A closed terminal or the end of the session: the same ordered end,
+    // which keeps the settings.
+    sigaction(SIGHUP, &Action, nullptr);
 }
 
 // Where a box cannot be shown (or not now), its text goes here instead.
