@@ -229,6 +229,17 @@ void EndProgram(int ExitCode) {
     std::exit(ExitCode);
 }
 
+// The display went away under the game (the X server ended): the window
+// system ends the process with status 1 as soon as this returns. Nobody can
+// answer a box any more; the settings are kept and standard error says so.
+static void KeepSettingsAsTheDisplayGoes() {
+    SetMessageBoxesShown(0);
+    const int Kept = WriteIniFile();
+    std::fprintf(stderr, "The connection to the display was lost; the settings %s '%s'\n",
+                 Kept != 0 ? "were written to" : "could not be written to", IniFileName);
+    ShutDown();
+}
+
 int TyrvaneMain() {
     // A file-size limit (ulimit -f) makes a write fail with EFBIG, which the
     // writers report and survive, instead of killing the game in mid-write.
@@ -238,6 +249,7 @@ int TyrvaneMain() {
     if (CreateMainWindow(MainTitle, MainWindowFunction, &MainFrameWindow, &MainClientWindow) == 0) return 1;
     MainPresentationSpace = CanvasForWindow(MainClientWindow);
     WindowForMessages = MainClientWindow;
+    SetDisplayLostHandler(KeepSettingsAsTheDisplayGoes);
     CanvasSetLineWidth(MainPresentationSpace, 1);
     InitializeHelp();
     ShowMainWindow(Maximize);

@@ -104,6 +104,12 @@ void StopTimer(WindowId Window, std::uint32_t Id);
 // SIGTERM and SIGHUP arrive as WM_TERMINATE at the client procedure.
 void RunMessageLoop();
 
+// When the connection to the display is lost (the X server ended), the
+// window system ends the process with status 1 at once; Handler runs on the
+// main thread just before, once, with no window left to show anything. The
+// null platform has no display to lose.
+void SetDisplayLostHandler(void (*Handler)());
+
 // Runs the message loop until nothing is left to do (tests).
 void ProcessPendingMessages();
 

@@ -1,0 +1,4 @@
+// The null platform has no display to lose.
+#include "../platform.h"
+
+void SetDisplayLostHandler(void (*)()) {}
