@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedirectory.h"
 #include "platform/platform.h"
 #include "pmutils.h"
 #include "safefile.h"
@@ -403,4 +404,8 @@ static bool WriteIniLines(std::FILE* File) {
            std::fprintf(File, "maximize=%d\n", Maximized != 0 ? 1 : 0) >= 0;
 }
 
-int WriteIniFile() { return ReplaceFile(IniFileName, WriteIniLines); }
+int WriteIniFile() {
+    // The settings belong to the copy of the game that has the directory.
+    if (OtherCopyInDirectory() != 0) return 1;
+    return ReplaceFile(IniFileName, WriteIniLines);
+}

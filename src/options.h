@@ -84,7 +84,8 @@ void CreateBuiltinConfigFiles();  // the six scenario files, in the current dire
 // CfgFileName holds.
 int ReadIniFile();
 // Same outcomes as WriteCfgFile. Without a main window (at start-up) the
-// "maximize" line carries Maximize as read.
+// "maximize" line carries Maximize as read. While another copy of the game
+// has the directory (gamedirectory.h) nothing is written, and 1 returned.
 int WriteIniFile();
 
 // ---------------------------------------------------------------------------

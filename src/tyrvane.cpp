@@ -32,7 +32,9 @@
 #include <string>
 
 #include "enemy.h"
+#include "gamedirectory.h"
 #include "help.h"
+#include "logfile.h"
 #include "options.h"
 #include "platform/platform.h"
 #include "pmutils.h"
@@ -132,15 +134,9 @@ void Initialize() {
     const bool IniRead = !Exists(IniFileName) || ReadIniFile() != 0;
     const bool HaveCfgFile = Exists(CfgFileName);
     if (HaveCfgFile) ReadCfgFile();
-    if (EnableLogFile != 0) {
-        LogFile = std::fopen(LogFileName, "w");
-        if (LogFile == nullptr) {
-            char Text[300];
-            std::snprintf(Text, sizeof Text, "Unable to open file '%s': %s", LogFileName, std::strerror(errno));
-            EnableLogFile = 0;
-            MessageDisplayRoutine(SEV_ERROR, Text);
-        }
-    }
+    // A second copy in the same directory leaves the log and the settings
+    // to the first (gamedirectory.h).
+    if (TakeGameDirectory() == 0) OpenLogFile();
     // The rewrite must not lose what the user wrote and the reader could not
     // use, and touches only the game's own files (options.h).
     RewriteCfgFileAtStartUp(HaveCfgFile ? 1 : 0);
@@ -246,6 +242,7 @@ int TyrvaneMain() {
     std::signal(SIGXFSZ, SIG_IGN);
     Initialize();
     if (PlatformInitialize() == 0) return 1;
+    if (AskWhetherSecondCopyGoesOn() == 0) return 0;
     if (CreateMainWindow(MainTitle, MainWindowFunction, &MainFrameWindow, &MainClientWindow) == 0) return 1;
     MainPresentationSpace = CanvasForWindow(MainClientWindow);
     WindowForMessages = MainClientWindow;
@@ -580,8 +577,10 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
         return 0;
     case WM_TIMER: {
         const int Now = ClockMilliseconds();
-        if (EnableLogFile != 0 && LogFile != nullptr)
+        if (EnableLogFile != 0 && LogFile != nullptr) {
             std::fprintf(LogFile, "time = %d, cycle = %d\n", Now - OldTime, Cycle.Load());
+            CheckLogFile();   // a full disk is told once, and the log stops
+        }
         OldTime = Now;
         EventSemPost(DoNextCycle);
         return 0;

@@ -534,7 +534,8 @@ TEST_F(CfgFileTest, TheStartUpRewriteKeepsAFileWithUnreadableLinesBesideIt) {
     EXPECT_TRUE(std::filesystem::is_directory("Mine.cfg"));
     ASSERT_EQ(RecordedBoxes.size(), 1u);
     EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to read file 'Mine.cfg'", EISDIR));
-    EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"Mine.cfg", "tyrvane.ini"}));
+    // (and the lock file of the game that runs here)
+    EXPECT_EQ(DirectoryNames(), (std::set<std::string>{"Mine.cfg", "tyrvane.ini", "tyrvane.lock"}));
 }
 
 TEST_F(CfgFileTest, AFirstStartIsSilentAndCreatesBothFiles) {

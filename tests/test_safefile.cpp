@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "globals.h"
+#include "logfile.h"
 #include "options.h"
 #include "safefile.h"
 #include "test_cfg_support.h"
@@ -308,6 +309,70 @@ TEST_F(SafeFileTest, AFileOfUnreadableLinesIsListedInShort) {
               std::string::npos)
         << Text.substr(0, 400);
     EXPECT_EQ(Text.find("line 11:"), std::string::npos);
+}
+
+// The log may be a regular file or a character device, never a FIFO (its
+// open would wait for a reader), a socket or a directory. A log that cannot
+// be written (a full disk: /dev/full) is told once, and logging stops.
+TEST_F(SafeFileTest, TheLogTakesFilesAndDevicesAndStopsOnceWhenItCannotWrite) {
+    const struct {
+        const char* Name;
+        std::function<bool()> Make;
+        std::string Report;   // "" for none: the log is open
+    } Cases[] = {
+        {"no file yet", [] { return true; }, ""},
+        {"a regular file", [] { WriteText(LogFileName, "an old log\n"); return true; }, ""},
+        {"a link to /dev/null", [] { return symlink("/dev/null", LogFileName) == 0; }, ""},
+        {"a FIFO", [] { return mkfifo(LogFileName, 0644) == 0; },
+         "Unable to open file 'tyrvane.log': it is a named pipe (FIFO), not a regular file"},
+        {"a socket", [] { return MakeSocket(LogFileName); },
+         "Unable to open file 'tyrvane.log': it is a socket, not a regular file"},
+        {"a directory", [] { return mkdir(LogFileName, 0755) == 0; },
+         Because("Unable to open file 'tyrvane.log'", EISDIR)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        fs::remove_all(LogFileName);
+        RecordedBoxes.clear();
+        ASSERT_TRUE(Case.Make());
+        EnableLogFile = 1;
+        Promptly<int>("opening the log", [] {
+            OpenLogFile();
+            return 0;
+        });
+        if (Case.Report.empty()) {
+            EXPECT_TRUE(RecordedBoxes.empty()) << RecordedBoxes[0].Text;
+            ASSERT_NE(LogFile, nullptr);
+            EXPECT_EQ(EnableLogFile, 1);
+            std::fclose(LogFile);
+            LogFile = nullptr;
+            if (!fs::is_symlink(LogFileName)) {
+                EXPECT_EQ(fs::file_size(LogFileName), 0u) << "an old log is replaced";
+            }
+        } else {
+            ASSERT_EQ(RecordedBoxes.size(), 1u);
+            EXPECT_EQ(RecordedBoxes[0].Text, Case.Report);
+            EXPECT_EQ(LogFile, nullptr);
+            EXPECT_EQ(EnableLogFile, 0);
+        }
+    }
+
+    fs::remove_all(LogFileName);
+    ASSERT_EQ(symlink("/dev/full", LogFileName), 0);
+    EnableLogFile = 1;
+    RecordedBoxes.clear();
+    OpenLogFile();
+    ASSERT_NE(LogFile, nullptr);
+    for (int Tick = 0; Tick < 100; ++Tick) {
+        for (int Line = 0; Line < 100; ++Line) std::fprintf(LogFile, "time = 30, cycle = %d\n", Tick);
+        CheckLogFile();
+    }
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Warning");
+    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to write file 'tyrvane.log'", ENOSPC) + "; logging stopped");
+    std::fclose(LogFile);
+    LogFile = nullptr;
+    EnableLogFile = 0;
 }
 
 }  // namespace
