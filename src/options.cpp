@@ -2,11 +2,6 @@
 // settings file.
 #include "options.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -24,8 +19,10 @@
 #include <vector>
 
 #include "filenamedialog.h"
+#include "gamedirectory.h"
 #include "messages.h"
 #include "platform/window.h"
+#include "safefile.h"
 #include "suspension.h"
 #include "utils.h"
 
@@ -33,18 +30,6 @@
 // names a scenario by the longest path CfgFileName holds. A longer line is
 // not read at all.
 constexpr int LINE_BUFFER_SIZE = CFG_FILE_NAME_SIZE + 64;
-
-// ---------------------------------------------------------------------------
-// Reports
-
-// "<Format with Name>: <the system's reason>", as an error.
-static void ReportFile(const char* Format, const char* Name, int Error, const std::string& Detail = "") {
-    char Text[CFG_FILE_NAME_SIZE + 160];
-    const int Length = std::snprintf(Text, sizeof Text, Format, Name);
-    if (Error != 0 && Length >= 0 && static_cast<std::size_t>(Length) < sizeof Text)
-        std::snprintf(Text + Length, sizeof Text - static_cast<std::size_t>(Length), ": %s", std::strerror(Error));
-    MessageDisplayRoutine(SEV_ERROR, (Text + Detail).c_str());
-}
 
 // ---------------------------------------------------------------------------
 // Built-in scenarios
@@ -222,211 +207,24 @@ static bool SplitLine(char* Line, const char** Value) {
 }
 
 // ---------------------------------------------------------------------------
-// Replacing a file
-
-// Where the new text must go: the file itself, or the file a symbolic link
-// names (also one that does not exist yet), so that replacing it keeps the
-// link. Empty, with errno set, for a chain of links that never ends.
-static std::string ReplacementTarget(const char* Name) {
-    std::string Path = Name;
-    for (int Hop = 0; Hop < 40; ++Hop) {
-        struct stat Info;
-        if (lstat(Path.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) return Path;
-        std::vector<char> Link(static_cast<std::size_t>(Info.st_size > 0 ? Info.st_size : 255) + 2);
-        const ssize_t Length = readlink(Path.c_str(), Link.data(), Link.size() - 1);
-        if (Length < 0 || static_cast<std::size_t>(Length) >= Link.size() - 1) return Path;
-        const std::string Text(Link.data(), static_cast<std::size_t>(Length));
-        // A relative link is relative to the directory the link is in.
-        const std::size_t Slash = Path.rfind('/');
-        Path = Text[0] == '/' || Slash == std::string::npos ? Text : Path.substr(0, Slash + 1) + Text;
-    }
-    errno = ELOOP;
-    return std::string();
-}
-
-// The directory a file of that path lies in: "." for a bare name.
-static std::string DirectoryOf(const std::string& Path) {
-    const std::size_t Slash = Path.rfind('/');
-    return Slash == std::string::npos ? "." : Slash == 0 ? "/" : Path.substr(0, Slash);
-}
-
-// After a rename the directory entry is what must reach the disk for the new
-// file to survive a power cut.
-static void SyncDirectoryOf(const std::string& Path) {
-    const int Fd = open(DirectoryOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd < 0) return;
-    fsync(Fd);
-    close(Fd);
-}
-
-// The process that wrote a temporary file of ours, by its name
-// TARGET.PID-ATTEMPT.tmp; 0 when the name is not of that pattern.
-static pid_t WriterOfTemporary(const std::string& Name, const std::string& TargetName) {
-    if (Name.size() <= TargetName.size() + 1 || Name.compare(0, TargetName.size(), TargetName) != 0 ||
-        Name[TargetName.size()] != '.')
-        return 0;
-    const char* Pid = Name.c_str() + TargetName.size() + 1;
-    char* End = nullptr;
-    errno = 0;
-    const long Writer = std::strtol(Pid, &End, 10);
-    if (End == Pid || *End != '-' || errno != 0 || Writer <= 0 || Writer > INT_MAX) return 0;
-    const char* Attempt = End + 1;
-    std::strtol(Attempt, &End, 10);
-    if (End == Attempt || !std::isdigit(static_cast<unsigned char>(*Attempt)) || std::strcmp(End, ".tmp") != 0)
-        return 0;
-    return static_cast<pid_t>(Writer);
-}
-
-// An interrupted save (the program killed in mid-write) leaves its temporary
-// file behind. Before the next save of Target those of its writes whose
-// process is gone are removed; a temporary file of a process that still runs
-// (another copy of the game saving now) is left alone.
-static void RemoveStaleTemporaries(const std::string& Target) {
-    const std::size_t Slash = Target.rfind('/');
-    const std::string TargetName = Slash == std::string::npos ? Target : Target.substr(Slash + 1);
-    DIR* Entries = opendir(DirectoryOf(Target).c_str());
-    if (Entries == nullptr) return;
-    while (const dirent* Entry = readdir(Entries)) {
-        const pid_t Writer = WriterOfTemporary(Entry->d_name, TargetName);
-        if (Writer == 0 || Writer == getpid()) continue;
-        if (kill(Writer, 0) == 0 || errno != ESRCH) continue;
-        unlinkat(dirfd(Entries), Entry->d_name, 0);
-    }
-    closedir(Entries);
-}
-
-// Creates a new temporary file beside Target, with the permissions a newly
-// created file gets, or those of the file it will replace.
-static int CreateTemporary(const std::string& Target, std::string* TemporaryName) {
-    RemoveStaleTemporaries(Target);
-    for (int Attempt = 0; Attempt < 100; ++Attempt) {
-        *TemporaryName = Target + "." + std::to_string(getpid()) + "-" + std::to_string(Attempt) + ".tmp";
-        const int Fd = open(TemporaryName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Fd >= 0) {
-            struct stat Old;
-            if (stat(Target.c_str(), &Old) == 0 && S_ISREG(Old.st_mode)) fchmod(Fd, Old.st_mode & 07777);
-            return Fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
-}
-
-// A save makes its new file beside the old one, so a folder that cannot be
-// written fails it even where the file itself could be: the report then
-// names the folder, or the person would look at the file.
-static std::string UnwritableFolder(const std::string& Target, int Error) {
-    if (Error != EACCES && Error != EPERM && Error != EROFS) return "";
-    const std::string Folder = DirectoryOf(Target);
-    if (access(Folder.c_str(), W_OK) == 0) return "";
-    std::error_code Failed;
-    const std::filesystem::path Whole = std::filesystem::absolute(Folder, Failed).lexically_normal();
-    std::string Shown = Failed ? Folder : Whole.string();
-    if (Shown.size() > 1 && Shown.back() == '/') Shown.pop_back();
-    return " (no file can be made in the folder '" + Shown + "')";
-}
-
-// Writes the lines; false on a write error, with errno saying why.
-using LineWriter = std::function<bool(std::FILE* File)>;
-
-// What WriteLines writes, in memory; false with errno set when it fails.
-static bool RenderLines(const LineWriter& WriteLines, std::string* Bytes) {
-    char* Buffer = nullptr;
-    std::size_t Size = 0;
-    std::FILE* Memory = open_memstream(&Buffer, &Size);
-    if (Memory == nullptr) return false;
-    errno = 0;
-    bool Rendered = WriteLines(Memory);
-    const int Error = errno != 0 ? errno : EIO;
-    Rendered = std::fclose(Memory) == 0 && Rendered;
-    if (Rendered) Bytes->assign(Buffer, Size);
-    std::free(Buffer);
-    if (!Rendered) errno = Error;
-    return Rendered;
-}
-
-// Whether the regular file Path holds exactly Bytes.
-static bool HoldsAlready(const std::string& Path, const std::string& Bytes) {
-    // Without waiting: a FIFO of that name would block an open for reading.
-    const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (Fd < 0) return false;
-    struct stat Info;
-    bool Same = fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) &&
-                static_cast<std::uint64_t>(Info.st_size) == Bytes.size();
-    std::string Held(Same ? Bytes.size() : 0, '\0');
-    for (std::size_t Done = 0; Same && Done < Held.size();) {
-        const ssize_t Got = read(Fd, Held.data() + Done, Held.size() - Done);
-        if (Got <= 0) Same = false;
-        else Done += static_cast<std::size_t>(Got);
-    }
-    close(Fd);
-    return Same && Held == Bytes;
-}
-
-// Writes the file Name through WriteLines and puts it in place of the old
-// one. Any failure is reported with the system's reason, the temporary file
-// removed and the old file left untouched; returns 1 on success, 0 on failure.
-// A file that already holds those bytes is left as it is: starting the game
-// or saving an unchanged scenario then neither writes nor waits for the disk.
-static int ReplaceFile(const char* Name, const LineWriter& WriteLines) {
-    errno = ENOENT;   // what an empty name means
-    const std::string Target = Name[0] != '\0' ? ReplacementTarget(Name) : std::string();
-    std::string Bytes;
-    if (!Target.empty() && !RenderLines(WriteLines, &Bytes)) {
-        ReportFile("Unable to write file '%s'", Name, errno);
-        return 0;
-    }
-    if (!Target.empty() && HoldsAlready(Target, Bytes)) {
-        RemoveStaleTemporaries(Target);
-        return 1;
-    }
-    std::string TemporaryName;
-    const int Fd = !Target.empty() ? CreateTemporary(Target, &TemporaryName) : -1;
-    if (Fd < 0) {
-        const int Error = errno;
-        ReportFile("Unable to open file '%s'", Name, Error, Target.empty() ? "" : UnwritableFolder(Target, Error));
-        return 0;
-    }
-    std::FILE* File = fdopen(Fd, "w");
-    if (File == nullptr) {
-        const int Error = errno;
-        close(Fd);
-        unlink(TemporaryName.c_str());
-        ReportFile("Unable to open file '%s'", Name, Error);
-        return 0;
-    }
-    // The first failure's reason is the one reported.
-    int Error = 0;
-    auto Step = [&Error](bool Done) {
-        if (!Done && Error == 0) Error = errno != 0 ? errno : EIO;
-        return Done;
-    };
-    errno = 0;
-    bool Written = Step(std::fwrite(Bytes.data(), 1, Bytes.size(), File) == Bytes.size());
-    Written = Step(std::fflush(File) == 0) && Written;
-    Written = Step(fsync(fileno(File)) == 0) && Written;
-    Written = Step(std::fclose(File) == 0) && Written;
-    Written = Written && Step(std::rename(TemporaryName.c_str(), Target.c_str()) == 0);
-    if (!Written) {
-        unlink(TemporaryName.c_str());
-        ReportFile("Unable to write file '%s'", Name, Error);
-        return 0;
-    }
-    SyncDirectoryOf(Target);
-    return 1;
-}
-
-// ---------------------------------------------------------------------------
 // Scenario files
 
-// What the last ReadCfgFile made of the file, for the start-up rewrite.
+// What the last ReadCfgFile made of the file, for the start-up rewrite:
+// the outcome, and the bytes it read with the identity of the file they
+// came from (the backup is made of them, and the file is replaced only
+// while it is still that one).
 enum CfgReadOutcome { CFG_READ_WHOLE, CFG_READ_MISSING, CFG_READ_FAILED };
 static CfgReadOutcome LastCfgRead = CFG_READ_WHOLE;
+static WholeFile LastCfgFile;
 struct UnreadLine {
     int Number;
     std::string Text;
 };
+// The first lines the reader could not use, as many as a warning lists,
+// and how many there were in all.
+constexpr std::size_t LISTED = 10;
 static std::vector<UnreadLine> UnreadCfgLines;
+static std::size_t UnreadCfgCount = 0;
 
 // Keeps a line the reader could not use, for the report: its start, with
 // every byte that is not printable ASCII escaped ("\0", "\x1b"; "\\" for a
@@ -434,6 +232,8 @@ static std::vector<UnreadLine> UnreadCfgLines;
 // what it holds.
 static void NoteUnread(int Number, std::string_view Text) {
     constexpr std::size_t SHOWN = 80;
+    ++UnreadCfgCount;
+    if (UnreadCfgLines.size() >= LISTED) return;
     std::string Shown;
     std::size_t Used = 0;
     for (; Used < Text.size() && Shown.size() < SHOWN; ++Used) {
@@ -448,26 +248,34 @@ static void NoteUnread(int Number, std::string_view Text) {
     UnreadCfgLines.push_back({Number, Shown});
 }
 
+// Hands the lines of Bytes to Take, one by one (ReadLine's results).
+static void ForEachLine(std::string& Bytes, const std::function<void(int Got, char* Line)>& Take) {
+    if (Bytes.empty()) return;
+    std::FILE* Text = fmemopen(Bytes.data(), Bytes.size(), "r");
+    if (Text == nullptr) return;
+    std::vector<char> Buffer(LINE_BUFFER_SIZE);
+    for (int Got; (Got = ReadLine(Buffer.data(), LINE_BUFFER_SIZE, Text)) != 0;) Take(Got, Buffer.data());
+    std::fclose(Text);
+}
+
 int ReadCfgFile() {
     UnreadCfgLines.clear();
-    std::FILE* File = std::fopen(CfgFileName, "r");
-    if (File == nullptr) {
-        const int Error = errno;
-        LastCfgRead = Error == ENOENT ? CFG_READ_MISSING : CFG_READ_FAILED;
-        ReportFile("Unable to open file '%s'", CfgFileName, Error);
+    UnreadCfgCount = 0;
+    const ReadOutcome Outcome = ReadWholeFile(CfgFileName, MAX_GAME_FILE_BYTES, &LastCfgFile);
+    if (Outcome != READ_WHOLE) {
+        LastCfgRead = Outcome == READ_MISSING ? CFG_READ_MISSING : CFG_READ_FAILED;
         return 0;
     }
-    std::vector<char> Buffer(LINE_BUFFER_SIZE);
-    char* Line = Buffer.data();
+    std::string Bytes = LastCfgFile.Bytes;
     std::string Original;
     int Number = 0;
-    for (int Got; (Got = ReadLine(Line, LINE_BUFFER_SIZE, File)) != 0;) {
+    ForEachLine(Bytes, [&](int Got, char* Line) {
         ++Number;
         // An over-long line is no line of ours; reading a part of it could
         // take a key from its middle.
         if (Got < 0 || OnlyBlanks(Line)) {
             if (Got < 0) NoteUnread(Number, std::string_view(Line, LINE_BUFFER_SIZE - 1));   // the buffer is full
-            continue;
+            return;
         }
         Original = Line;
         const char* Value = nullptr;
@@ -481,63 +289,50 @@ int ReadCfgFile() {
             }
         }
         if (Found == nullptr || !ReadCfgValue(*Found, Value)) NoteUnread(Number, Original);
-    }
-    const int ReadError = std::ferror(File) != 0 ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(File);
+    });
     RecomputeInternalParameters();
     BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
-    // A file that broke off (or a directory) is not the scenario on disk.
-    if (ReadError != 0) {
-        LastCfgRead = CFG_READ_FAILED;
-        ReportFile("Unable to read file '%s'", CfgFileName, ReadError);
-        return 0;
-    }
     LastCfgRead = CFG_READ_WHOLE;
     CfgChanged = 0;
     return 1;
 }
 
-// Copies the file Name to Copy, byte for byte.
-static int CopyFile(const char* Name, const std::string& Copy) {
-    std::FILE* From = std::fopen(Name, "rb");
-    if (From == nullptr) {
-        ReportFile("Unable to open file '%s'", Name, errno);
-        return 0;
-    }
-    const int Copied = ReplaceFile(Copy.c_str(), [From](std::FILE* To) {
-        char Chunk[8192];
-        std::size_t Count;
-        while ((Count = std::fread(Chunk, 1, sizeof Chunk, From)) > 0)
-            if (std::fwrite(Chunk, 1, Count, To) != Count) return false;
-        return std::ferror(From) == 0;
-    });
-    std::fclose(From);
-    return Copied;
-}
-
 // The warning that names the lines the last ReadCfgFile could not use; What
 // says what becomes of them.
 static void WarnOfUnreadLines(const std::string& What) {
-    constexpr std::size_t LISTED = 10;
     std::string Text = "File '" + std::string(CfgFileName) + "' has lines that could not be read" + What;
     for (std::size_t I = 0; I < UnreadCfgLines.size() && I < LISTED; ++I)
         Text += "\nline " + std::to_string(UnreadCfgLines[I].Number) + ": " + UnreadCfgLines[I].Text;
-    if (UnreadCfgLines.size() > LISTED)
-        Text += "\n(and " + std::to_string(UnreadCfgLines.size() - LISTED) + " more)";
+    if (UnreadCfgCount > UnreadCfgLines.size())
+        Text += "\n(and " + std::to_string(UnreadCfgCount - UnreadCfgLines.size()) + " more)";
     MessageDisplayRoutine(SEV_WARNING, Text.c_str());
 }
 
+static bool WriteCfgLines(std::FILE* File);
+
 int PrepareCfgRewrite() {
     if (LastCfgRead == CFG_READ_FAILED) return 0;
-    if (UnreadCfgLines.empty()) return 1;
+    if (UnreadCfgCount == 0) return 1;
+    // The copy is of the bytes that were read, not of what the file holds
+    // now: another copy of the game may have rewritten it meanwhile.
     const std::string Backup = std::string(CfgFileName) + ".bak";
-    if (CopyFile(CfgFileName, Backup) == 0) return 0;
+    if (ReplaceFileWith(Backup.c_str(), LastCfgFile.Bytes) == 0) return 0;
     WarnOfUnreadLines("; the old file is kept as '" + Backup + "':");
     return 1;
 }
 
+int RewriteCfgFileAtStartUp(int Exists) {
+    if (!InWorkingDirectory(CfgFileName)) return 0;
+    if (Exists != 0 && PrepareCfgRewrite() == 0) return 0;
+    // Only the file that was read (or, when there was none, still none).
+    const FileIdentity Expected = Exists != 0 ? LastCfgFile.Identity : FileIdentity{};
+    if (ReplaceFile(CfgFileName, WriteCfgLines, &Expected) == 0) return 0;
+    CfgChanged = 0;
+    return 1;
+}
+
 void WarnOfUnreadCfgLines() {
-    if (UnreadCfgLines.empty()) return;
+    if (UnreadCfgCount == 0) return;
     WarnOfUnreadLines("; a save leaves them out:");
 }
 
@@ -597,18 +392,13 @@ void CreateBuiltinConfigFiles() {
 // The settings file
 
 int ReadIniFile() {
-    std::FILE* File = std::fopen(IniFileName, "r");
-    if (File == nullptr) {
-        ReportFile("Unable to open file '%s'", IniFileName, errno);
-        return 0;
-    }
+    WholeFile File;
+    if (ReadWholeFile(IniFileName, MAX_GAME_FILE_BYTES, &File) != READ_WHOLE) return 0;
     Maximize = 0;
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", GameFile[Tyrvane]);
-    std::vector<char> Buffer(LINE_BUFFER_SIZE);
-    char* Line = Buffer.data();
-    for (int Got; (Got = ReadLine(Line, LINE_BUFFER_SIZE, File)) != 0;) {
+    ForEachLine(File.Bytes, [](int Got, char* Line) {
         const char* Value = nullptr;
-        if (Got < 0 || !SplitLine(Line, &Value)) continue;
+        if (Got < 0 || !SplitLine(Line, &Value)) return;
         if (std::strcmp(Line, "configuration file") == 0) {
             if (std::strlen(Value) < sizeof CfgFileName)
                 std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Value);
@@ -617,13 +407,7 @@ int ReadIniFile() {
         } else if (std::strcmp(Line, "maximize") == 0) {
             ScanInt(Value, &Maximize);
         }
-    }
-    const int ReadError = std::ferror(File) != 0 ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(File);
-    if (ReadError != 0) {
-        ReportFile("Unable to read file '%s'", IniFileName, ReadError);
-        return 0;
-    }
+    });
     return 1;
 }
 
@@ -635,4 +419,8 @@ static bool WriteIniLines(std::FILE* File) {
            std::fprintf(File, "maximize=%d\n", Maximized != 0 ? 1 : 0) >= 0;
 }
 
-int WriteIniFile() { return ReplaceFile(IniFileName, WriteIniLines); }
+int WriteIniFile() {
+    // The settings belong to the copy of the game that has the directory.
+    if (OtherCopyInDirectory() != 0) return 1;
+    return ReplaceFile(IniFileName, WriteIniLines);
+}

@@ -7,9 +7,9 @@
 // Everything here runs on the main thread, before the game thread exists or
 // while it is suspended.
 //
-// Both files are replaced, never rewritten in place: the new text goes to a
-// temporary file beside the old one, which is renamed over it only once every
-// line has reached the disk. A failed write leaves the old file as it was.
+// Both files are read whole and replaced, never rewritten in place, and only
+// while they are regular files (safefile.h). A failed write leaves the old
+// file as it was.
 #pragma once
 
 #include <cstdint>
@@ -45,18 +45,26 @@ int RecomputeInternalParameters();
 // Explosion frames 0 .. ExplosionLifeC - 1: scaled copies of the prototype's image.
 void BuildExplosionImage(const ObjectStruct* Prototype, Image* Table);
 
-// 1 when read; 0 when the file cannot be opened ("Unable to open file",
-// nothing changes) or reading it fails ("Unable to read file": what was read
-// is kept, CfgChanged is not cleared). Keys are matched without regard to
+// 1 when read; 0 when the file cannot be opened ("Unable to open file") or
+// read ("Unable to read file": not a regular file, larger than
+// MAX_GAME_FILE_BYTES, a read error), and then nothing changes. The file is
+// read whole, in one go (safefile.h). Keys are matched without regard to
 // case, values are taken as written. A line that cannot be used (no "=",
 // an unknown key, a value that is not wholly a number, a line too long to
 // be one of ours) changes nothing and is noted for PrepareCfgRewrite.
 int ReadCfgFile();
 // At start-up, between ReadCfgFile and writing the file back: 1 when the
-// write may go ahead. When the file held lines that could not be read, it
-// is first copied to NAME.bak and a warning names the lines; when it exists
-// but could not be read, or the copy fails, it is left alone (0).
+// write may go ahead. When the file held lines that could not be read, the
+// bytes that were read are first copied to NAME.bak and a warning names the
+// lines; when it exists but could not be read, or the copy fails, it is
+// left alone (0).
 int PrepareCfgRewrite();
+// The start-up rewrite, which gives the scenario its written form (Exists:
+// whether there was a file to read). Only a file in the working directory
+// (the game's own) is written, and only while it is still the one
+// ReadCfgFile read, or still missing; a scenario elsewhere is written only
+// by the user's own saves. 1 when written.
+int RewriteCfgFileAtStartUp(int Exists);
 // After File > Open or Options > Revert has read a scenario: a warning that
 // names the lines ReadCfgFile could not use, as a save would drop them.
 void WarnOfUnreadCfgLines();
@@ -71,11 +79,13 @@ int WriteCfgFile();
 int GetCfgFileName(int Open, int* Chosen = nullptr);
 void CreateBuiltinConfigFiles();  // the six scenario files, in the current directory
 
-// 1 when read, 0 when it cannot be opened or read. A "configuration file"
-// value is taken as written, up to the longest name CfgFileName holds.
+// 1 when read, 0 when it cannot be opened or read (as ReadCfgFile). A
+// "configuration file" value is taken as written, up to the longest name
+// CfgFileName holds.
 int ReadIniFile();
 // Same outcomes as WriteCfgFile. Without a main window (at start-up) the
-// "maximize" line carries Maximize as read.
+// "maximize" line carries Maximize as read. While another copy of the game
+// has the directory (gamedirectory.h) nothing is written, and 1 returned.
 int WriteIniFile();
 
 // ---------------------------------------------------------------------------

@@ -14,7 +14,9 @@
 #include "controls.h"
 #include "displays.h"
 #include "gamethread.h"
+#include "gamedirectory.h"
 #include "help.h"
+#include "logfile.h"
 #include "messages.h"
 #include "objects.h"
 #include "options.h"
@@ -59,21 +61,18 @@ static bool Exists(const char* Name) { return access(Name, F_OK) == 0; }
 
 void Initialize() {
     SetDefaultOptions();
-    if (Exists(IniFileName)) ReadIniFile();
+    // Settings that are there but cannot be read (not a regular file, too
+    // large) are not replaced at start-up; the Exit command writes them.
+    const bool IniRead = !Exists(IniFileName) || ReadIniFile() != 0;
     const bool HaveCfgFile = Exists(CfgFileName);
     if (HaveCfgFile) ReadCfgFile();
-    if (EnableLogFile != 0) {
-        LogFile = std::fopen(LogFileName, "w");
-        if (LogFile == nullptr) {
-            char Text[300];
-            std::snprintf(Text, sizeof Text, "Unable to open file '%s': %s", LogFileName, std::strerror(errno));
-            EnableLogFile = 0;
-            MessageDisplayRoutine(SEV_ERROR, Text);
-        }
-    }
-    // The rewrite must not lose what the user wrote and the reader could not use.
-    if (!HaveCfgFile || PrepareCfgRewrite() != 0) WriteCfgFile();
-    WriteIniFile();
+    // A second copy in the same directory leaves the log and the settings
+    // to the first (gamedirectory.h).
+    if (TakeGameDirectory() == 0) OpenLogFile();
+    // The rewrite must not lose what the user wrote and the reader could not
+    // use, and touches only the game's own files (options.h).
+    RewriteCfgFileAtStartUp(HaveCfgFile ? 1 : 0);
+    if (IniRead) WriteIniFile();
     ResetGame();
     // A logged run keeps the fixed seed, so it repeats exactly.
     if (EnableLogFile == 0) SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
@@ -127,6 +126,17 @@ static void ShutDown() {
     if (LogFile != nullptr) std::fflush(LogFile);
 }
 
+// The display went away under the game (the X server ended): the window
+// system ends the process with status 1 as soon as this returns. Nobody can
+// answer a box any more; the settings are kept and standard error says so.
+static void KeepSettingsAsTheDisplayGoes() {
+    SetMessageBoxesShown(0);
+    const int Kept = WriteIniFile();
+    std::fprintf(stderr, "The connection to the display was lost; the settings %s '%s'\n",
+                 Kept != 0 ? "were written to" : "could not be written to", IniFileName);
+    ShutDown();
+}
+
 int TyrvaneMain() {
     // The fatal path (messages, utils) lies below start-up: it reaches the
     // ordered shutdown through these registrations, not by calling up.
@@ -137,9 +147,11 @@ int TyrvaneMain() {
     std::signal(SIGXFSZ, SIG_IGN);
     Initialize();
     if (PlatformInitialize() == 0) return 1;
+    if (AskWhetherSecondCopyGoesOn() == 0) return 0;
     if (CreateMainWindow(MainTitle, MainWindowFunction, &MainFrameWindow, &MainClientWindow) == 0) return 1;
     MainPresentationSpace = CanvasForWindow(MainClientWindow);
     WindowForMessages = MainClientWindow;
+    SetDisplayLostHandler(KeepSettingsAsTheDisplayGoes);
     CanvasSetLineWidth(MainPresentationSpace, 1);
     InitializeHelp();
     ShowMainWindow(Maximize);

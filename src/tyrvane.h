@@ -14,7 +14,7 @@
 #include "globals.h"
 
 // What main() runs; returns the exit status: 1 after a fatal error, or when
-// the program was asked to end (SIGTERM, SIGINT) and could not write the
+// the program was asked to end (SIGTERM, SIGINT, SIGHUP) and could not write the
 // settings file; else 0.
 int TyrvaneMain();
 // The settings file and the scenario read (defaults where there are none),

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "controls.h"
 #include "displays.h"
+#include "logfile.h"
 #include "messages.h"
 #include "options.h"
 #include "platform/window.h"
@@ -50,8 +51,10 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
         // which the game thread waits between cycles. Cycle is read here,
         // for the log, while the game thread counts it.
         const int Now = ClockMilliseconds();
-        if (EnableLogFile != 0 && LogFile != nullptr)
+        if (EnableLogFile != 0 && LogFile != nullptr) {
             std::fprintf(LogFile, "time = %d, cycle = %d\n", Now - OldTime, Cycle.Load());
+            CheckLogFile();   // a full disk is told once, and the log stops
+        }
         OldTime = Now;
         EventSemPost(DoNextCycle);
         return 0;
@@ -116,7 +119,7 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
     case MM_MCIPLAYLISTMESSAGE:
         return ProcessMessagesForSound(Handle, Mess, Parm1, Parm2);
     case WM_TERMINATE:
-        // Asked to end from outside (SIGTERM, SIGINT): keep the settings and
+        // Asked to end from outside (SIGTERM, SIGINT, SIGHUP): keep the settings and
         // ask nothing. Nobody may be there to answer a box, so from now on
         // every report goes to standard error, and the exit status tells
         // whether the settings could be written.

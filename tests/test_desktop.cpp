@@ -28,6 +28,7 @@
 #include "platform/window.h"
 #include "platform/window_internal.h"
 #include "resources/resource_ids.h"
+#include "test_cfg_support.h"
 #include "test_recorder.h"
 #include "test_support.h"
 #include "test_qt_support.h"
@@ -192,6 +193,24 @@ TEST_F(DesktopWindow, PreferencesStartAtTheirDefaultsAndAreWrittenWhenTheyChange
     std::ofstream(File) << "[window]\nstatusLine=yes\n";
     SetPreferencesDirectory(Directory.c_str());
     EXPECT_EQ(DesktopPreferenceValue(PREF_STATUS_LINE), 0);
+}
+
+// Preferences that cannot be written (a configuration directory that
+// cannot be made: here, as a file stands in the way, which holds for root
+// too) are kept for the run, and the first failure is told once.
+TEST_F(DesktopWindow, PreferencesThatCannotBeWrittenAreToldOnce) {
+    WriteText("blocked", "a file where the directory would be\n");
+    SetPreferencesDirectory((Directory + "/blocked").c_str());
+    RecordedBoxes.clear();
+    SetDesktopPreference(PREF_STATUS_LINE, 1);
+    SetDesktopPreference(PREF_FULL_SCREEN, 1);
+    EXPECT_EQ(DesktopPreferenceValue(PREF_STATUS_LINE), 1);
+    EXPECT_EQ(DesktopPreferenceValue(PREF_FULL_SCREEN), 1);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Warning");
+    EXPECT_EQ(RecordedBoxes[0].Text, "Unable to write file '" + Directory +
+                                         "/blocked/tyrvane/desktop.ini': the desktop preferences (status line, "
+                                         "pause when inactive, full screen) are kept for this run only");
 }
 
 // ---------------------------------------------------------------------------

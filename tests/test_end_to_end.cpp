@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -33,7 +35,8 @@ fs::path MakeRunDirectory(bool WithSounds) {
 // Runs the game in Dir for Seconds, sends SIGTERM and returns the wait
 // status, or -1 when it did not end within ten seconds after the signal.
 // What the game writes to standard error goes to Dir/stderr.
-int RunAndTerminate(const fs::path& Dir, unsigned Seconds) {
+int RunAndTerminate(const fs::path& Dir, unsigned Seconds, int Signal = SIGTERM, const char* Program = TYRVANE_BINARY,
+                    const std::function<void()>& BeforeSignal = {}) {
     const pid_t Child = fork();
     if (Child < 0) return -2;
     if (Child == 0) {
@@ -41,11 +44,12 @@ int RunAndTerminate(const fs::path& Dir, unsigned Seconds) {
         if (std::freopen("stderr", "w", stderr) == nullptr) _exit(97);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(TYRVANE_BINARY, "tyrvane", static_cast<char*>(nullptr));
+        execl(Program, "tyrvane", static_cast<char*>(nullptr));
         _exit(98);
     }
     sleep(Seconds);
-    kill(Child, SIGTERM);
+    if (BeforeSignal) BeforeSignal();
+    kill(Child, Signal);
     for (int I = 0; I < 1000; ++I) {
         int Status = 0;
         if (waitpid(Child, &Status, WNOHANG) == Child) return Status;
@@ -81,6 +85,120 @@ TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
     EXPECT_NE(Cfg.find("asteroid breakup distance=15\n"), std::string::npos);
     EXPECT_NE(Cfg.find("wrap screen=0\n"), std::string::npos);
     EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n");
+    fs::remove_all(Dir);
+}
+
+// Each way of being told to end from outside, also a closed terminal or
+// the end of the session (SIGHUP), writes the settings and ends with
+// status 0, on the desktop platform and headless.
+TEST(EndToEnd, EveryEndingSignalKeepsTheSettings) {
+    for (const char* Program : {TYRVANE_BINARY, TYRVANE_HEADLESS_BINARY}) {
+        for (const int Signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(Program) + " " + strsignal(Signal));
+            const fs::path Dir = MakeRunDirectory(true);
+            ASSERT_FALSE(Dir.empty());
+            // The settings the start wrote go, so only the end can write them.
+            const int Status = RunAndTerminate(Dir, 2, Signal, Program, [&Dir] { fs::remove(Dir / "tyrvane.ini"); });
+            ASSERT_NE(Status, -1) << "did not end after the signal";
+            ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+            EXPECT_EQ(WEXITSTATUS(Status), 0) << ReadText(Dir / "stderr");
+            EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n");
+            fs::remove_all(Dir);
+        }
+    }
+}
+
+// A log on a full disk: told once on standard error, and the game plays on.
+TEST(EndToEnd, ALogOnAFullDiskIsToldOnce) {
+    const fs::path Dir = MakeRunDirectory(true);
+    ASSERT_FALSE(Dir.empty());
+    fs::create_symlink("/dev/full", Dir / "tyrvane.log");
+    const int Status = RunAndTerminate(Dir, 2, SIGTERM, TYRVANE_HEADLESS_BINARY);
+    ASSERT_NE(Status, -1);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+    const std::string Errors = ReadText(Dir / "stderr");
+    const std::string Told = "Warning: Unable to write file 'tyrvane.log': No space left on device; logging stopped\n";
+    const std::size_t First = Errors.find(Told);
+    EXPECT_NE(First, std::string::npos) << Errors;
+    EXPECT_EQ(Errors.find(Told, First + 1), std::string::npos) << "told more than once:\n" << Errors;
+    fs::remove_all(Dir);
+}
+
+// A copy of the game started where one runs already, headless (where the
+// question goes to standard error and the copy goes on): it names the first,
+// leaves the log to it and writes no settings; the first keeps both. A lock
+// left by a copy that is gone is taken over.
+pid_t StartGame(const fs::path& Dir, const char* Errors) {
+    const pid_t Child = fork();
+    if (Child == 0) {
+        if (chdir(Dir.c_str()) != 0) _exit(99);
+        if (std::freopen(Errors, "w", stderr) == nullptr) _exit(97);
+        execl(TYRVANE_HEADLESS_BINARY, "tyrvane", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    return Child;
+}
+
+// SIGTERM, then the wait status; -1 when it did not end within ten seconds.
+int EndGame(pid_t Child) {
+    kill(Child, SIGTERM);
+    for (int I = 0; I < 1000; ++I) {
+        int Status = 0;
+        if (waitpid(Child, &Status, WNOHANG) == Child) return Status;
+        usleep(10000);
+    }
+    kill(Child, SIGKILL);
+    waitpid(Child, nullptr, 0);
+    return -1;
+}
+
+bool WaitFor(const std::function<bool()>& Done) {
+    for (int I = 0; I < 1000; ++I) {
+        if (Done()) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+TEST(EndToEnd, ASecondCopyInTheDirectoryLeavesTheLogAndTheSettingsToTheFirst) {
+    const fs::path Dir = MakeRunDirectory(true);
+    ASSERT_FALSE(Dir.empty());
+    const pid_t First = StartGame(Dir, "first.err");
+    const std::string Pid = std::to_string(First) + "\n";
+    ASSERT_TRUE(WaitFor([&] { return ReadText(Dir / "tyrvane.lock") == Pid; })) << "no lock file names the first";
+    ASSERT_TRUE(WaitFor([&] { return ReadText(Dir / "tyrvane.log").find("time = ") != std::string::npos; }));
+    const pid_t Second = StartGame(Dir, "second.err");
+    const std::string Told = "Warning: Another copy of Tyrvane is running in the folder '" +
+                             fs::canonical(Dir).string() + "' (process " + std::to_string(First) + ").";
+    EXPECT_TRUE(WaitFor([&] { return ReadText(Dir / "second.err").find(Told) != std::string::npos; }))
+        << ReadText(Dir / "second.err");
+    // The second neither started the log anew nor writes the settings.
+    const std::size_t LogBefore = fs::file_size(Dir / "tyrvane.log");
+    fs::remove(Dir / "tyrvane.ini");
+    const int SecondStatus = EndGame(Second);
+    ASSERT_TRUE(WIFEXITED(SecondStatus));
+    EXPECT_EQ(WEXITSTATUS(SecondStatus), 0);
+    EXPECT_FALSE(fs::exists(Dir / "tyrvane.ini")) << "the second copy wrote the settings";
+    EXPECT_GE(fs::file_size(Dir / "tyrvane.log"), LogBefore) << "the second copy started the log anew";
+    EXPECT_EQ(ReadText(Dir / "tyrvane.lock"), Pid) << "the lock stays the first copy's";
+    const int FirstStatus = EndGame(First);
+    ASSERT_TRUE(WIFEXITED(FirstStatus));
+    EXPECT_EQ(WEXITSTATUS(FirstStatus), 0);
+    EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n");
+    EXPECT_FALSE(fs::exists(Dir / "tyrvane.lock")) << "the first copy left its lock file";
+    EXPECT_EQ(ReadText(Dir / "first.err").find("Another copy"), std::string::npos);
+
+    // A lock file left by a copy that was killed.
+    const pid_t Gone = fork();
+    if (Gone == 0) _exit(0);
+    waitpid(Gone, nullptr, 0);
+    std::ofstream(Dir / "tyrvane.lock") << Gone << "\n";
+    const pid_t Third = StartGame(Dir, "third.err");
+    EXPECT_TRUE(WaitFor([&] { return ReadText(Dir / "tyrvane.lock") == std::to_string(Third) + "\n"; }));
+    const int ThirdStatus = EndGame(Third);
+    ASSERT_TRUE(WIFEXITED(ThirdStatus));
+    EXPECT_EQ(ReadText(Dir / "third.err").find("Another copy"), std::string::npos) << ReadText(Dir / "third.err");
     fs::remove_all(Dir);
 }
 

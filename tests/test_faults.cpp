@@ -69,6 +69,7 @@ struct Launch {
     int Signal = SIGTERM;
     std::string Display;                 // an X display to show the game on, else offscreen
     std::string LibraryPath;             // searched first for the libraries loaded at run time
+    std::function<void()> Instead;       // done instead of sending the signal
 };
 
 struct Outcome {
@@ -205,7 +206,8 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
     }
     Outcome Result;
     std::this_thread::sleep_for(std::chrono::milliseconds(How.MillisecondsBeforeSignal));
-    kill(Child, How.Signal);
+    if (How.Instead) How.Instead();
+    else kill(Child, How.Signal);
     for (int I = 0; I < 1000; ++I) {
         if (waitpid(Child, &Result.Status, WNOHANG) == Child) {
             Result.Ended = true;
@@ -433,6 +435,8 @@ public:
         return false;
     }
     std::string Messages() const { return "Xvfb " + Name + " wrote:\n" + ReadText(Log); }
+    // The server ends, as when the session ends under its programs.
+    void End() { Stop(); }
 
     std::string Name;   // empty when no server could be started
 
@@ -509,6 +513,34 @@ TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     ASSERT_NE(First, std::string::npos) << Result.Errors;
     EXPECT_NE(Result.Errors.find(Report, First + 1), std::string::npos) << "no report at the end:\n" << Result.Errors;
     EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.ini"), OLD_INI);
+}
+
+// The display goes away under a running game (the X server ends): the
+// game cannot go on, but it keeps the settings and says so on standard
+// error before it ends with status 1.
+TEST(Faults, ADisplayThatGoesAwayEndsTheGameWithTheSettingsKept) {
+    RunDirectory Dir;
+    VirtualDisplay Display(Dir.Root / "xvfb.log");
+    if (Display.Name.empty()) GTEST_SKIP() << "no Xvfb\n" << ReadText(Dir.Root / "xvfb.log");
+    PutGameFiles(Dir.Game());
+    Launch How;
+    How.Display = Display.Name;
+    How.MillisecondsBeforeSignal = 3000;   // the window is up and the game runs
+    // What the start wrote goes, so that only the end can write it again.
+    How.Instead = [&] {
+        fs::remove(Dir.Game() / "tyrvane.ini");
+        Display.End();
+    };
+    const Outcome Result = RunProgram(Dir, How);
+    if (Result.Errors.find("could not connect to display") != std::string::npos)
+        GTEST_SKIP() << "the display was gone when the game started\n" << Result.Errors << Display.Messages();
+    ASSERT_TRUE(Result.Ended) << "still running ten seconds after its display went\n" << Result.Errors;
+    ASSERT_TRUE(WIFEXITED(Result.Status)) << "ended by signal " << WTERMSIG(Result.Status) << "\n" << Result.Errors;
+    EXPECT_EQ(WEXITSTATUS(Result.Status), 1) << Result.Errors;
+    EXPECT_NE(Result.Errors.find("The connection to the display was lost; the settings were written to 'tyrvane.ini'\n"),
+              std::string::npos)
+        << Result.Errors;
+    EXPECT_EQ(ReadText(Dir.Game() / "tyrvane.ini"), NEW_INI);
 }
 
 }  // namespace

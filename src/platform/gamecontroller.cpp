@@ -16,7 +16,7 @@
 // is posted as WM_GAMECONTROLLER, a press or a release, like a key. So a
 // controller that goes away releases what it held.
 //
-// SDL is told to install no signal handlers: SIGINT and SIGTERM belong to
+// SDL is told to install no signal handlers: SIGINT, SIGTERM and SIGHUP belong to
 // the window layer.
 #include <QCoreApplication>
 #include <QTimer>

@@ -2,10 +2,12 @@
 // configuration directory, tyrvane/desktop.ini, which the help window's
 // size shares (desktop_settings.h). Each value is read once, when first asked for, and written
 // when it changes, so a run that changes nothing writes nothing.
+#include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include "desktop_settings.h"
+#include "messagebox.h"
 #include "preferences.h"
 
 namespace {
@@ -21,6 +23,8 @@ struct Cached {
     int Value = 0;
 };
 Cached Values[NUM_DESKTOP_PREFERENCES];
+// A failed write is told once a run (once per preferences directory).
+bool FailureTold = false;
 
 bool Known(DesktopPreference Preference) { return Preference >= 0 && Preference < NUM_DESKTOP_PREFERENCES; }
 
@@ -36,6 +40,7 @@ void SetPreferencesDirectory(const char* Directory) {
                              : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Path);
     for (Cached& C : Values) C = Cached{};
+    FailureTold = false;
 }
 
 int DesktopPreferenceValue(DesktopPreference Preference) {
@@ -57,4 +62,13 @@ void SetDesktopPreference(DesktopPreference Preference, int Value) {
     C.Read = true;
     QSettings S = DesktopSettings();
     S.setValue(QString::fromLatin1(Keys[Preference]), C.Value);
+    // Written now, so that a failure is known now (a read-only home, a full
+    // disk) rather than lost in QSettings' destructor.
+    S.sync();
+    if (S.status() == QSettings::NoError || FailureTold) return;
+    FailureTold = true;
+    const QString Text = QStringLiteral("Unable to write file '%1': the desktop preferences (status line, pause "
+                                        "when inactive, full screen) are kept for this run only")
+                             .arg(QDir::toNativeSeparators(S.fileName()));
+    ShowMessageBox(0, "Warning", Text.toLocal8Bit().constData(), MB_ICON_WARNING);
 }

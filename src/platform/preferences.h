@@ -23,5 +23,6 @@ void SetPreferencesDirectory(const char* Directory);
 constexpr int DESKTOP_PREFERENCE_DEFAULTS[NUM_DESKTOP_PREFERENCES] = {0, 1, 0};
 
 int DesktopPreferenceValue(DesktopPreference Preference);
-// Written at once; a value that cannot be written is kept for this run.
+// Written at once; a value that cannot be written is kept for this run, and
+// the first such failure of a run is told in a warning box.
 void SetDesktopPreference(DesktopPreference Preference, int Value);

@@ -1,4 +1,4 @@
-// The termination signals: SIGINT and SIGTERM become a message on the main
+// The termination signals: SIGINT, SIGTERM and SIGHUP become a message on the main
 // thread. The handler only writes a byte into a socket pair, which is all a
 // signal handler may safely do; the main thread's event loop reads it.
 #include <QSocketNotifier>
@@ -36,4 +36,7 @@ void InstallTerminationSignals(QObject* Parent) {
     Action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &Action, nullptr);
     sigaction(SIGTERM, &Action, nullptr);
+    // A closed terminal or the end of the session: the same ordered end,
+    // which keeps the settings.
+    sigaction(SIGHUP, &Action, nullptr);
 }

@@ -39,7 +39,7 @@ enum : std::uint32_t {
     WM_ERASEBACKGROUND = 0x004f,
     WM_MOUSEMOVE = 0x0070,
     WM_CHAR = 0x007a,         // Parm1 low 16: flags (KC_KEYUP); Parm2 low 16: character code
-    WM_TERMINATE = 0x0400,    // the process was asked to end (SIGINT, SIGTERM)
+    WM_TERMINATE = 0x0400,    // the process was asked to end (SIGINT, SIGTERM, SIGHUP)
     WM_FATAL_ERROR = 0x0410,  // the game thread handed a fatal report to the main thread
 };
 
@@ -92,9 +92,15 @@ MessageResult DefaultWindowProcedure(WindowId Window, std::uint32_t Mess, Messag
 void StartTimer(WindowId Window, std::uint32_t Id, int Milliseconds);
 void StopTimer(WindowId Window, std::uint32_t Id);
 
-// Dispatches messages until WM_QUIT is taken from the queue. SIGINT and
-// SIGTERM arrive as WM_TERMINATE at the client procedure.
+// Dispatches messages until WM_QUIT is taken from the queue. SIGINT,
+// SIGTERM and SIGHUP arrive as WM_TERMINATE at the client procedure.
 void RunMessageLoop();
+
+// When the connection to the display is lost (the X server ended), the
+// window system ends the process with status 1 at once; Handler runs on the
+// main thread just before, once, with no window left to show anything. The
+// null platform has no display to lose.
+void SetDisplayLostHandler(void (*Handler)());
 
 // Runs the message loop until nothing is left to do (tests).
 void ProcessPendingMessages();

@@ -4,7 +4,7 @@
 // wait in the queue, in order, and the message loop delivers them to the
 // client procedure on the main thread, together with the ticks of its timers
 // and a paint request when the window is shown. The client area is 800 by
-// 600 pixels and its canvas a picture in memory. SIGINT and SIGTERM arrive as
+// 600 pixels and its canvas a picture in memory. SIGINT, SIGTERM and SIGHUP arrive as
 // WM_TERMINATE. Message boxes go to the test's hook or, without one, to
 // stderr as "Title: text", and count as not shown.
 #include <fcntl.h>
@@ -72,6 +72,9 @@ void InstallTerminationSignals() {
     Action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &Action, nullptr);
     sigaction(SIGTERM, &Action, nullptr);
+    // A closed terminal or the end of the session: the same ordered end,
+    // which keeps the settings.
+    sigaction(SIGHUP, &Action, nullptr);
 }
 
 void DrainWakePipe() {
