@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -59,20 +60,67 @@ void CountShown(Presentation& P, const QRegion& Parts) {
     }
 }
 
-// Parts of the picture (within it) through Painter.
+// Parts of the picture (within it, in its pixels) through Painter, which
+// counts in client pixels; on a scaled picture the image has the picture's
+// scale as its device pixel ratio, so a painter of the same ratio copies
+// its pixels one to one.
 void Paint(const CanvasBitmap& Picture, QPainter& Painter, const QRegion& Parts) {
-    const QImage Image = ImageOf(Picture);
+    QImage Image = ImageOf(Picture);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const double Scale = Picture.Scale;
+    if (Scale != 1.0) Image.setDevicePixelRatio(Scale);
     for (const QRect& Part : Parts) {
         for (int Top = Part.top(); Top <= Part.bottom(); Top += ROWS_PER_COPY) {
             const QRect Strip(Part.left(), Top, Part.width(), std::min(ROWS_PER_COPY, Part.bottom() + 1 - Top));
-            Painter.drawImage(Strip, Image, Strip);
+            if (Scale == 1.0)
+                Painter.drawImage(Strip, Image, Strip);
+            else
+                Painter.drawImage(QRectF(Strip.x() / Scale, Strip.y() / Scale, Strip.width() / Scale,
+                                         Strip.height() / Scale),
+                                  Image, Strip);
         }
     }
 }
 
+// The picture's pixels that Region's client pixels cover, within the picture.
+QRegion PictureRegionOf(const CanvasBitmap& Picture, const QRegion& Region) {
+    if (Picture.Scale == 1.0) return Region;
+    QRegion Result;
+    for (const QRect& Part : Region) {
+        const auto Left = Picture.Edge(Part.left()), Top = Picture.Edge(Part.top());
+        const auto Right = Picture.Edge(std::int64_t{Part.right()} + 1), Bottom = Picture.Edge(std::int64_t{Part.bottom()} + 1);
+        Result += QRect(QPoint(static_cast<int>(std::clamp<std::int64_t>(Left, 0, Picture.Width)),
+                               static_cast<int>(std::clamp<std::int64_t>(Top, 0, Picture.Height))),
+                        QPoint(static_cast<int>(std::clamp<std::int64_t>(Right, 0, Picture.Width)) - 1,
+                               static_cast<int>(std::clamp<std::int64_t>(Bottom, 0, Picture.Height)) - 1));
+    }
+    return Result;
+}
+
+// The client pixels that cover Region of the picture.
+QRegion ClientRegionOf(const CanvasBitmap& Picture, const QRegion& Region) {
+    const double Scale = Picture.Scale;
+    if (Scale == 1.0) return Region;
+    QRegion Result;
+    for (const QRect& Part : Region) {
+        // Client pixel X covers the picture's columns from Edge(X) on, so
+        // the first one to cover column L is the last X with Edge(X) <= L.
+        const auto First = [&Picture, Scale](int V) {
+            auto X = static_cast<std::int64_t>(std::floor(V / Scale));
+            while (Picture.Edge(X) > V) --X;
+            while (Picture.Edge(X + 1) <= V) ++X;
+            return static_cast<int>(X);
+        };
+        Result += QRect(QPoint(First(Part.left()), First(Part.top())), QPoint(First(Part.right()), First(Part.bottom())));
+    }
+    return Result;
+}
+
 }  // namespace
 
+// On a scaled picture the painter draws in client pixels on an image of
+// the picture's resolution, so the font is rasterised at that resolution
+// (as Qt draws the menus), and the base line starts on a pixel of it.
 void DrawCanvasText(CanvasBitmap& Picture, Point At, CanvasRgb Color, const char* Text) {
     QImage Image = ImageOf(Picture);
     QPainter Painter(&Image);
@@ -80,7 +128,14 @@ void DrawCanvasText(CanvasBitmap& Picture, Point At, CanvasRgb Color, const char
     Painter.setRenderHint(QPainter::TextAntialiasing, false);
     Painter.setFont(TextFont());
     Painter.setPen(QColor::fromRgb(Color));
-    Painter.drawText(QPoint(At.x, Picture.Height - 1 - At.y), QString::fromLatin1(Text));
+    if (Picture.Scale == 1.0) {
+        Painter.drawText(QPoint(At.x, Picture.Height - 1 - At.y), QString::fromLatin1(Text));
+        return;
+    }
+    Painter.scale(Picture.Scale, Picture.Scale);
+    Painter.drawText(QPointF(static_cast<double>(Picture.Edge(At.x)) / Picture.Scale,
+                             static_cast<double>(Picture.RowOf(At.y)) / Picture.Scale),
+                     QString::fromLatin1(Text));
 }
 
 CanvasTextExtent TextExtentOf(const CanvasBitmap& Picture, const char* Text) {
@@ -88,7 +143,15 @@ CanvasTextExtent TextExtentOf(const CanvasBitmap& Picture, const char* Text) {
     const QRect Ink = QFontMetrics(TextFont(), &Image).boundingRect(QString::fromLatin1(Text));
     // Hinting may put a pixel beyond the font's box.
     constexpr int MARGIN = 2;
-    return {Ink.left() - MARGIN, Ink.top() - MARGIN, Ink.right() + MARGIN, Ink.bottom() + MARGIN};
+    if (Picture.Scale == 1.0) return {Ink.left() - MARGIN, Ink.top() - MARGIN, Ink.right() + MARGIN, Ink.bottom() + MARGIN};
+    // The font's box in client pixels, scaled; hinting at the picture's
+    // resolution, and a base line that falls between the picture's pixels,
+    // may each move the ink by a pixel more.
+    const double S = Picture.Scale;
+    const int Margin = static_cast<int>(std::ceil(MARGIN * S)) + 2;
+    return {static_cast<int>(std::floor(Ink.left() * S)) - Margin, static_cast<int>(std::floor(Ink.top() * S)) - Margin,
+            static_cast<int>(std::ceil((Ink.right() + 1) * S)) + Margin,
+            static_cast<int>(std::ceil((Ink.bottom() + 1) * S)) + Margin};
 }
 
 bool CanvasFrameEnded(CanvasState& C, const std::vector<CanvasBox>& Changed) {
@@ -157,7 +220,8 @@ void Copy(const CanvasState& C, Presentation& P, QImage& Target, QPoint Offset, 
 
 }  // namespace
 
-bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& Region, std::uint64_t Number) {
+bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& ClientRegion, std::uint64_t Number) {
+    const QRegion Region = CanvasPictureRegion(Id, ClientRegion);
     return PresentFrameWith(Id, Region, Number, [&](const CanvasState& C, Presentation& P) {
         const QRegion Parts = Region.intersected(WholeOf(C));
         Paint(C.Picture, Painter, Parts);
@@ -199,9 +263,21 @@ void CanvasShowPicture(CanvasId Id, const QRegion& Region, const CanvasShowFunct
     });
 }
 
-void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& Region) {
-    CanvasShowPicture(Id, Region,
+void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& ClientRegion) {
+    CanvasShowPicture(Id, CanvasPictureRegion(Id, ClientRegion),
                       [&](const CanvasBitmap& Picture, const QRegion& Parts) { Paint(Picture, Painter, Parts); });
+}
+
+QRegion CanvasPictureRegion(CanvasId Id, const QRegion& Region) {
+    QRegion Result = Region;
+    WithCanvas(Id, [&](CanvasState& C) { Result = PictureRegionOf(C.Picture, Region); });
+    return Result;
+}
+
+QRegion CanvasClientRegion(CanvasId Id, const QRegion& Region) {
+    QRegion Result = Region;
+    WithCanvas(Id, [&](CanvasState& C) { Result = ClientRegionOf(C.Picture, Region); });
+    return Result;
 }
 
 bool CanvasHasUnshown(CanvasId Id) {

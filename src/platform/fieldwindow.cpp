@@ -29,7 +29,8 @@ struct FieldWindow {
     QRect Area;                       // in the parent's pixels
     std::size_t MostBytesPerPut = 0;  // of pixels in one request
     std::vector<CanvasRgb> Rows;      // the rows of a part narrower than the picture
-    QRect OverlayArea;
+    QRect OverlayArea;                // in the picture's pixels
+    double OverlayScale = 1.0;        // client pixels to the picture's, for PaintOverlay
     std::function<void(QPainter&)> PaintOverlay;
     QRegion Exposed;                  // of a run of exposures not yet ended
     std::function<void()> Lost;
@@ -118,14 +119,20 @@ void PutPlain(const CanvasBitmap& Picture, const QRect& Part) {
 
 // Part of the picture with the overlay painted over it, as the client's
 // own paint would show it.
+// The overlay paints in client pixels; on a scaled screen the image has
+// the picture's scale as its device pixel ratio, so the overlay is drawn
+// at the screen's resolution too.
 void PutOverlaid(const CanvasBitmap& Picture, const QRect& Part) {
     QImage Image(Part.size(), QImage::Format_RGB32);
     for (int Y = 0; Y < Part.height(); ++Y)
         std::memcpy(Image.scanLine(Y), Picture.Row(Part.top() + Y) + Part.left(),
                     static_cast<std::size_t>(Part.width()) * sizeof(CanvasRgb));
     {
+        const double Scale = Field.OverlayScale;
+        if (Scale != 1.0) Image.setDevicePixelRatio(Scale);
         QPainter Painter(&Image);
-        Painter.translate(-Part.topLeft());
+        if (Scale == 1.0) Painter.translate(-Part.topLeft());
+        else Painter.translate(-QPointF(Part.topLeft()) / Scale);
         Field.PaintOverlay(Painter);
     }
     PutRows(Image.constBits(), static_cast<std::size_t>(Image.bytesPerLine()), Part);
@@ -304,12 +311,13 @@ bool FieldWindowPutFrame() {
 
 void FieldWindowPutPicture(const QRegion& Region) {
     std::lock_guard<std::mutex> Guard(FieldLock);
-    if (Field.Connection != nullptr) PutPictureLocked(Region);
+    if (Field.Connection != nullptr) PutPictureLocked(CanvasPictureRegion(Field.Canvas, Region));
 }
 
 void FieldWindowSetOverlay(const QRect& Area, std::function<void(QPainter&)> Paint) {
     std::lock_guard<std::mutex> Guard(FieldLock);
-    Field.OverlayArea = Paint ? Area : QRect();
+    Field.OverlayScale = CanvasScaleOf(Field.Canvas);
+    Field.OverlayArea = Paint ? CanvasPictureRegion(Field.Canvas, Area).boundingRect() : QRect();
     Field.PaintOverlay = std::move(Paint);
 }
 
