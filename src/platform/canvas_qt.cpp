@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -118,40 +119,48 @@ QRegion ClientRegionOf(const CanvasBitmap& Picture, const QRegion& Region) {
 
 }  // namespace
 
-// On a scaled picture the painter draws in client pixels on an image of
-// the picture's resolution, so the font is rasterised at that resolution
-// (as Qt draws the menus), and the base line starts on a pixel of it.
+// The default font at the picture's resolution: on a scaled picture, the
+// font Scale times as large, hinted and laid out at that size as Qt lays
+// out the menus' texts, drawn on the picture's own pixels. Used under the
+// canvas lock, so one cache serves both threads.
+namespace {
+
+const QFont& FontFor(double Scale) {
+    if (Scale == 1.0) return TextFont();
+    static double CachedScale = 0.0;
+    static QFont Cached;
+    if (Scale != CachedScale) {
+        Cached = TextFont();
+        if (TextFont().pointSizeF() > 0) Cached.setPointSizeF(TextFont().pointSizeF() * Scale);
+        else Cached.setPixelSize(std::max(1, static_cast<int>(std::lround(TextFont().pixelSize() * Scale))));
+        CachedScale = Scale;
+    }
+    return Cached;
+}
+
+}  // namespace
+
 void DrawCanvasText(CanvasBitmap& Picture, Point At, CanvasRgb Color, const char* Text) {
     QImage Image = ImageOf(Picture);
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing, false);
     Painter.setRenderHint(QPainter::TextAntialiasing, false);
-    Painter.setFont(TextFont());
+    Painter.setFont(FontFor(Picture.Scale));
     Painter.setPen(QColor::fromRgb(Color));
     if (Picture.Scale == 1.0) {
         Painter.drawText(QPoint(At.x, Picture.Height - 1 - At.y), QString::fromLatin1(Text));
         return;
     }
-    Painter.scale(Picture.Scale, Picture.Scale);
-    Painter.drawText(QPointF(static_cast<double>(Picture.Edge(At.x)) / Picture.Scale,
-                             static_cast<double>(Picture.RowOf(At.y)) / Picture.Scale),
-                     QString::fromLatin1(Text));
+    const auto Clamped = [](std::int64_t V) { return static_cast<int>(std::clamp<std::int64_t>(V, INT_MIN / 2, INT_MAX / 2)); };
+    Painter.drawText(QPoint(Clamped(Picture.Edge(At.x)), Clamped(Picture.RowOf(At.y))), QString::fromLatin1(Text));
 }
 
 CanvasTextExtent TextExtentOf(const CanvasBitmap& Picture, const char* Text) {
     const QImage Image = ImageOf(Picture);
-    const QRect Ink = QFontMetrics(TextFont(), &Image).boundingRect(QString::fromLatin1(Text));
+    const QRect Ink = QFontMetrics(FontFor(Picture.Scale), &Image).boundingRect(QString::fromLatin1(Text));
     // Hinting may put a pixel beyond the font's box.
-    constexpr int MARGIN = 2;
-    if (Picture.Scale == 1.0) return {Ink.left() - MARGIN, Ink.top() - MARGIN, Ink.right() + MARGIN, Ink.bottom() + MARGIN};
-    // The font's box in client pixels, scaled; hinting at the picture's
-    // resolution, and a base line that falls between the picture's pixels,
-    // may each move the ink by a pixel more.
-    const double S = Picture.Scale;
-    const int Margin = static_cast<int>(std::ceil(MARGIN * S)) + 2;
-    return {static_cast<int>(std::floor(Ink.left() * S)) - Margin, static_cast<int>(std::floor(Ink.top() * S)) - Margin,
-            static_cast<int>(std::ceil((Ink.right() + 1) * S)) + Margin,
-            static_cast<int>(std::ceil((Ink.bottom() + 1) * S)) + Margin};
+    const int Margin = Picture.Scale == 1.0 ? 2 : static_cast<int>(std::ceil(2.0 * Picture.Scale));
+    return {Ink.left() - Margin, Ink.top() - Margin, Ink.right() + Margin, Ink.bottom() + Margin};
 }
 
 bool CanvasFrameEnded(CanvasState& C, const std::vector<CanvasBox>& Changed) {
