@@ -94,7 +94,13 @@ const xcb_screen_t* PlainScreenOf(xcb_connection_t* Connection, xcb_window_t Roo
 void PutRows(const std::uint8_t* First, std::size_t Stride, const QRect& Where) {
     const auto Width = static_cast<std::size_t>(Where.width());
     const std::size_t RowBytes = Width * sizeof(CanvasRgb);
-    const int RowsPerPut = static_cast<int>(std::clamp<std::size_t>(Field.MostBytesPerPut / RowBytes, 1, 0x7fff));
+    // Rows that must be gathered first go in pieces of at most
+    // MOST_GATHERED_BYTES, so the buffer stays small even where a part is
+    // most of a picture at the screen's resolution.
+    constexpr std::size_t MOST_GATHERED_BYTES = std::size_t{256} << 10;
+    const std::size_t MostBytes =
+        Stride != RowBytes ? std::min(Field.MostBytesPerPut, MOST_GATHERED_BYTES) : Field.MostBytesPerPut;
+    const int RowsPerPut = static_cast<int>(std::clamp<std::size_t>(MostBytes / RowBytes, 1, 0x7fff));
     for (int Done = 0; Done < Where.height(); Done += RowsPerPut) {
         const int Count = std::min(RowsPerPut, Where.height() - Done);
         const std::uint8_t* Data = First + static_cast<std::size_t>(Done) * Stride;
