@@ -1,5 +1,5 @@
 // The cost of showing a frame: from CanvasFrameDone until the frame has been
-// sent to the window system. On X, at one device pixel per pixel, that is
+// sent to the window system. On X (at any scale of the screen) that is
 // the field window's put within CanvasFrameDone; elsewhere the main thread's
 // copy into the window's backing store and its flush.
 //

@@ -6,7 +6,9 @@
 // Offscreen the frames go through Qt's backing store. On X the field has a
 // window of its own, which the thread that finished a frame puts it into;
 // tests/xvfb/field-window-test runs these tests there, and the field
-// window's own cases, which are skipped elsewhere.
+// window's own cases, which are skipped elsewhere. Both run on scaled
+// screens too (QT_SCALE_FACTOR), where the picture, and what is shown of
+// it, has the screen's resolution.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QBackingStore>
@@ -55,14 +57,24 @@ std::uint64_t HashOf(const QImage& Image) {
     return Hash;
 }
 
+// The client's pixels on the screen: its size times the device pixel ratio.
+QSize DeviceSize(QWidget* Client) {
+    const qreal Ratio = Client->devicePixelRatio();
+    return QSize(qRound(Client->width() * Ratio), qRound(Client->height() * Ratio));
+}
+
 // What the client shows now: the field window's pixels, read back from the
-// X server, or else the client area of the window's backing store.
+// X server, or else the client area of the window's backing store, in the
+// screen's pixels.
 QImage Shown(QWidget* Client) {
     if (FieldWindowOpened()) return FieldWindowContents();
     auto* Store = dynamic_cast<QImage*>(Client->backingStore()->paintDevice());
     if (Store == nullptr) return {};
     const QPoint Offset = Client->mapTo(Client->window(), QPoint(0, 0));
-    return Store->copy(QRect(Offset, Client->size()));
+    const qreal Ratio = Client->devicePixelRatio();
+    QImage Part = Store->copy(QRect(QPoint(qRound(Offset.x() * Ratio), qRound(Offset.y() * Ratio)), DeviceSize(Client)));
+    Part.setDevicePixelRatio(1);
+    return Part;
 }
 
 class FrameTest : public ::testing::Test {
@@ -80,6 +92,12 @@ protected:
         ASSERT_EQ(Field.xRight, FIELD_WIDTH);
         ASSERT_EQ(Field.yTop, FIELD_HEIGHT);
         Canvas = CanvasForWindow(ClientId);
+        Scale = Client->devicePixelRatio();
+        // A run on a scaled screen must not test one pixel per pixel instead.
+        if (const char* Factor = std::getenv("QT_SCALE_FACTOR"); Factor != nullptr && *Factor != '\0') {
+            ASSERT_EQ(Scale, std::strtod(Factor, nullptr)) << "the screen is not scaled as asked";
+            ASSERT_EQ(CanvasRead(Canvas).Width, qRound(FIELD_WIDTH * Scale));
+        }
         // On X the field window opens at the first paint and can be read
         // once the server has mapped it.
         const bool OnX = QGuiApplication::platformName() == QLatin1String("xcb");
@@ -97,6 +115,7 @@ protected:
     WindowId FrameId = 0, ClientId = 0;
     QWidget* Client = nullptr;
     CanvasId Canvas = 0;
+    double Scale = 1;   // pixels of the screen per client pixel
 };
 
 // Frame K of a little world: thirty objects, each erased where frame K - 1
@@ -290,6 +309,7 @@ private:
 TEST_F(FrameTest, OnlyTheChangedPartsAreSentAndEveryPictureIsExact) {
     // The reference draws every call as it comes, texts included.
     const CanvasId Reference = CanvasCreate(FIELD_WIDTH, FIELD_HEIGHT);
+    CanvasSetScale(Reference, Scale);
     CanvasSetTextSkipping(Reference, false);
     Scribbler Scribble(16);
     QImage Before = CanvasPicture(Reference);
@@ -317,7 +337,8 @@ TEST_F(FrameTest, OnlyTheChangedPartsAreSentAndEveryPictureIsExact) {
         Before = After;
     }
     const CanvasPresentStatistics Statistics = CanvasGetPresentStatistics(Canvas);
-    EXPECT_LT(Statistics.BytesShown, Statistics.FramesShown * FIELD_WIDTH * FIELD_HEIGHT * 4u / 4u);
+    EXPECT_LT(static_cast<double>(Statistics.BytesShown),
+              static_cast<double>(Statistics.FramesShown) * FIELD_WIDTH * FIELD_HEIGHT * Scale * Scale * 4 / 4);
     CanvasDestroy(Reference);
 }
 
@@ -351,18 +372,18 @@ TEST_F(FrameTest, TextsDrawnAgainOverThemselvesAndAFieldClearedAgainSendNothing)
     const CanvasPresentStatistics Red = CanvasGetPresentStatistics(Canvas);
     EXPECT_EQ(Red.FramesShown, Still.FramesShown + 1);
     EXPECT_GT(Red.BytesShown, Still.BytesShown);
-    EXPECT_LT(Red.BytesShown - Still.BytesShown, 120u * 30u * 4u);
+    EXPECT_LT(static_cast<double>(Red.BytesShown - Still.BytesShown), 120 * 30 * 4 * Scale * Scale);
     EXPECT_EQ(HashOf(Shown(Client)), HashOf(CanvasPicture(Canvas)));
 }
 
-// The field window's own cases. On X, at one device pixel per pixel, the
-// field must have its window; elsewhere they are skipped.
+// The field window's own cases. On X, at any scale, the field must have its
+// window; elsewhere they are skipped.
 class FieldWindowTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
         if (HasFatalFailure()) return;
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || Client->devicePixelRatio() != 1)
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "the field has no window of its own here";
         ASSERT_TRUE(FieldWindowOpened()) << "on X the field has no window of its own";
     }
@@ -402,8 +423,8 @@ TEST_F(FieldWindowTest, TheBannerLiesOverWhatIsPutAndGoesWithIt) {
     Pump();
     const QRect Banner = Differing(Shown(Client), CanvasPicture(Canvas));
     ASSERT_FALSE(Banner.isEmpty()) << "no banner";
-    EXPECT_LE(std::abs(Banner.center().x() - FIELD_WIDTH / 2), 2);
-    EXPECT_LT(Banner.bottom(), FIELD_HEIGHT / 2);
+    EXPECT_LE(std::abs(Banner.center().x() - FIELD_WIDTH * Scale / 2), 2 * Scale);
+    EXPECT_LT(Banner.bottom(), FIELD_HEIGHT * Scale / 2);
     // A frame drawn under it keeps it, wherever the frame changed.
     CanvasFillRect(Canvas, {0, 0, FIELD_WIDTH, FIELD_HEIGHT}, CLR_DARKGRAY);
     CanvasFrameDone(Canvas);
@@ -419,13 +440,13 @@ TEST_F(FieldWindowTest, TheBannerLiesOverWhatIsPutAndGoesWithIt) {
 TEST_F(FieldWindowTest, ItFollowsTheClientArea) {
     auto* Main = qobject_cast<QMainWindow*>(Client->window());
     Main->resize(FIELD_WIDTH + 60, Main->height() + 40);
-    for (int I = 0; I < 100 && Shown(Client).size() != Client->size(); ++I) Pump();
+    for (int I = 0; I < 100 && Shown(Client).size() != DeviceSize(Client); ++I) Pump();
     ASSERT_EQ(Client->size(), QSize(FIELD_WIDTH + 60, FIELD_HEIGHT + 40));
     DrawFrame(Canvas, 3);
     CanvasFrameDone(Canvas);
     Pump();
     const QImage Now = Shown(Client);
-    EXPECT_EQ(Now.size(), Client->size());
+    EXPECT_EQ(Now.size(), DeviceSize(Client));
     EXPECT_EQ(HashOf(Now), HashOf(CanvasPicture(Canvas)));
 }
 

@@ -6,11 +6,23 @@
 #include <limits>
 
 #include "platform/canvas.h"
+#include "platform/canvas_core.h"
 #include "test_world.h"
 
 namespace {
 
 using WorldImages = WorldTest;
+
+// The drawing cases that hold at every scale of the screen: at one pixel of
+// the screen per client pixel, at two, and at a fractional scale, where the
+// canvas draws at the screen's resolution.
+class ScaledWorldImages : public WorldTest, public ::testing::WithParamInterface<double> {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        CanvasSetScale(MainPresentationSpace, GetParam());
+    }
+};
 
 struct RotationCase {
     const char* What;
@@ -120,7 +132,7 @@ TEST_F(WorldImages, ExplosionLifeZeroWritesNothingAndOneOnlyTheFirstFrame) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-TEST_F(WorldImages, EveryPictureComesOffCompletelyWhenErased) {
+TEST_P(ScaledWorldImages, EveryPictureComesOffCompletelyWhenErased) {
     ExplosionLifeC = 26;
     BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
     const ObjectStruct* Prototypes[] = {&SunPrototype, &PlayerShipPrototype, &EnemyShipPrototype,
@@ -149,6 +161,25 @@ TEST_F(WorldImages, EveryPictureComesOffCompletelyWhenErased) {
         EXPECT_FALSE(CanvasIsBlack()) << Age;
         DrawObject(&Explosion, 1);
         ASSERT_TRUE(CanvasIsBlack()) << Age;
+    }
+    // A ship drawn with its flame is erased as one polyline of both runs;
+    // its shield, of either colour, by the same circle in black.
+    ObjectStruct Ship = PlayerShipPrototype;
+    Ship.Position = Vector{250.3f, 123.8f};
+    Ship.Thrust = 1;
+    Ship.Fuel = 5;
+    for (int Angle : {0, 33, 90, 200}) {
+        Ship.Angle = Angle;
+        for (int Capacity : {1, PlayerShieldCapacity}) {
+            Cycle = 0;
+            Ship.ShieldCapacity = Capacity;
+            DrawObject(&Ship, 0);
+            DrawShield(&Ship, 0);
+            ASSERT_GT(CountPixels(CLR_YELLOW), 0) << "no flame at " << Angle;
+            DrawShield(&Ship, 1);
+            DrawObject(&Ship, 1);
+            ASSERT_TRUE(CanvasIsBlack()) << Angle << "/" << Capacity;
+        }
     }
 }
 
@@ -236,7 +267,7 @@ TEST_F(WorldImages, ShieldTurnsWhiteBelowAFifthOfThePlayersCapacity) {
     }
 }
 
-TEST_F(WorldImages, PositionsFarOutsideDrawNothingAndBreakNothing) {
+TEST_P(ScaledWorldImages, PositionsFarOutsideDrawNothingAndBreakNothing) {
     const float Inf = std::numeric_limits<float>::infinity();
     const float NaN = std::numeric_limits<float>::quiet_NaN();
     const Vector Far[] = {{Inf, 10.0f}, {-Inf, -Inf}, {1e30f, -1e30f}, {3e9f, 300.0f},
@@ -254,5 +285,10 @@ TEST_F(WorldImages, PositionsFarOutsideDrawNothingAndBreakNothing) {
         EXPECT_TRUE(CanvasIsBlack()) << P.x << ", " << P.y;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledWorldImages, ::testing::Values(1.0, 2.0, 1.5),
+                         [](const ::testing::TestParamInfo<double>& Info) {
+                             return Info.param == 1.0 ? "x1" : Info.param == 2.0 ? "x2" : "x1_5";
+                         });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "displays.h"
 #include "gamethread.h"
 #include "platform/canvas.h"
+#include "platform/canvas_core.h"
 #include "test_world.h"
 
 namespace {
@@ -120,9 +121,14 @@ int CheckPool() {
     return static_cast<int>(Seen.size());
 }
 
-TEST_F(WorldRun, ALongBusyRunLeavesNoStrayPixelsAndAWholePool) {
+// At one pixel of the screen per client pixel and at two, where the canvas
+// draws at the screen's resolution.
+class ScaledWorldRun : public WorldTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(ScaledWorldRun, ALongBusyRunLeavesNoStrayPixelsAndAWholePool) {
     constexpr int Width = 400, Height = 300;
     ResetWorld(Width, Height);
+    CanvasSetScale(MainPresentationSpace, GetParam());
     AsteroidGenerationDelayC = 6;
     AsteroidGenerationStartC = 0;
     ReloadTimeC = 2;
@@ -130,6 +136,7 @@ TEST_F(WorldRun, ALongBusyRunLeavesNoStrayPixelsAndAWholePool) {
     KeepScore = 1;
     PlaceDisplays(Rect{0, 0, Width, Height});
     const CanvasId Reference = CanvasCreate(Width, Height);
+    CanvasSetScale(Reference, GetParam());
 
     // Four stretches: piloted and scripted players, each with the edges
     // wrapping and not.
@@ -186,5 +193,8 @@ TEST_F(WorldRun, ALongBusyRunLeavesNoStrayPixelsAndAWholePool) {
     EXPECT_LT(PoolSize, 400);
     CanvasDestroy(Reference);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledWorldRun, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& Info) { return Info.param == 1.0 ? "x1" : "x2"; });
 
 }  // namespace

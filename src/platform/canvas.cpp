@@ -129,10 +129,22 @@ Canvas* Find(CanvasId Id) {
     return C->InUse ? C : nullptr;
 }
 
-CanvasBitmap NewPicture(int Width, int Height) {
+// The scales a canvas takes: at least 1, and small enough that any picture
+// the window system can have fits.
+double ScaleOf(double Scale) { return std::isfinite(Scale) && Scale > 1.0 ? std::min(Scale, 16.0) : 1.0; }
+
+int ScaledSize(int Size, double Scale) {
+    const double Scaled = std::floor(static_cast<double>(std::max(Size, 1)) * Scale + 0.5);
+    return static_cast<int>(std::clamp(Scaled, 1.0, 65535.0));
+}
+
+CanvasBitmap NewPicture(int Width, int Height, double Scale) {
     CanvasBitmap Picture;
-    Picture.Width = std::max(Width, 1);
-    Picture.Height = std::max(Height, 1);
+    Picture.Scale = Scale;
+    Picture.ClientWidth = std::max(Width, 1);
+    Picture.ClientHeight = std::max(Height, 1);
+    Picture.Width = Scale == 1.0 ? Picture.ClientWidth : ScaledSize(Width, Scale);
+    Picture.Height = Scale == 1.0 ? Picture.ClientHeight : ScaledSize(Height, Scale);
     Picture.Bits.assign(static_cast<std::size_t>(Picture.Width) * static_cast<std::size_t>(Picture.Height),
                         BLACK);
     return Picture;
@@ -208,11 +220,24 @@ CanvasBox BoxOf(const Canvas& C, std::int64_t Left, std::int64_t Bottom, std::in
             static_cast<int>(H - 1 - Bottom)};
 }
 
+// The box of the picture's columns Left to Right by rows Top to Bottom
+// (counted from the top; inclusive, any values); empty when none of it lies
+// on the picture.
+CanvasBox PictureBoxOf(const Canvas& C, std::int64_t Left, std::int64_t Top, std::int64_t Right, std::int64_t Bottom) {
+    const std::int64_t W = C.Picture.Width, H = C.Picture.Height;
+    Left = std::max<std::int64_t>(Left, 0);
+    Top = std::max<std::int64_t>(Top, 0);
+    Right = std::min(Right, W - 1);
+    Bottom = std::min(Bottom, H - 1);
+    if (Left > Right || Top > Bottom) return CanvasBox{};
+    return {static_cast<int>(Left), static_cast<int>(Top), static_cast<int>(Right), static_cast<int>(Bottom)};
+}
+
 CanvasBox TextBoxOf(const Canvas& C, Point At, const char* Text) {
     const CanvasTextExtent E = TextExtentOf(C.Picture, Text);
-    // The extent counts rows downwards from the base line, client rows go up.
-    return BoxOf(C, std::int64_t{At.x} + E.Left, std::int64_t{At.y} - E.Bottom, std::int64_t{At.x} + E.Right,
-                 std::int64_t{At.y} - E.Top);
+    // The extent counts the picture's rows downwards from the base line.
+    const std::int64_t X = C.Picture.Edge(At.x), Y = C.Picture.RowOf(At.y);
+    return PictureBoxOf(C, X + E.Left, Y + E.Top, X + E.Right, Y + E.Bottom);
 }
 
 void CarryOutErase(Canvas& C, StandingText& T) {
@@ -258,10 +283,10 @@ struct Raster {
 // Cuts the segment to a margin around the picture, so that a line between
 // far-away points costs no more than one across the picture. Returns false
 // when nothing of it can be visible.
-bool ClipSegment(const Raster& R, std::int64_t& X0, std::int64_t& Y0, std::int64_t& X1, std::int64_t& Y1) {
-    const double Margin = 2.0;
+bool ClipSegment(std::int64_t Width, std::int64_t Height, double Margin, std::int64_t& X0, std::int64_t& Y0,
+                 std::int64_t& X1, std::int64_t& Y1) {
     const double MinX = -Margin, MinY = -Margin;
-    const double MaxX = static_cast<double>(R.Width) + Margin, MaxY = static_cast<double>(R.Height) + Margin;
+    const double MaxX = static_cast<double>(Width) + Margin, MaxY = static_cast<double>(Height) + Margin;
     const double Dx = static_cast<double>(X1 - X0), Dy = static_cast<double>(Y1 - Y0);
     double T0 = 0.0, T1 = 1.0;
     const double P[4] = {-Dx, Dx, -Dy, Dy};
@@ -290,7 +315,7 @@ bool ClipSegment(const Raster& R, std::int64_t& X0, std::int64_t& Y0, std::int64
 void DrawSegment(const Raster& R, Point From, Point To) {
     std::int64_t X0 = From.x, Y0 = From.y, X1 = To.x, Y1 = To.y;
     const std::int64_t Span = std::max(std::llabs(X1 - X0), std::llabs(Y1 - Y0));
-    if (Span > 2 * (R.Width + R.Height) && !ClipSegment(R, X0, Y0, X1, Y1)) return;
+    if (Span > 2 * (R.Width + R.Height) && !ClipSegment(R.Width, R.Height, 2.0, X0, Y0, X1, Y1)) return;
     // Bresenham, both end points included.
     const std::int64_t Dx = std::llabs(X1 - X0), Dy = -std::llabs(Y1 - Y0);
     const std::int64_t Sx = X0 < X1 ? 1 : -1, Sy = Y0 < Y1 ? 1 : -1;
@@ -339,6 +364,120 @@ void DrawCircle(const Raster& Target, Point Centre, int Radius) {
     }
 }
 
+// On a scaled picture lines and circles are drawn at the picture's
+// resolution with the width of a client pixel, Brush pixels of the picture.
+// A client point stands for the square of Brush by Brush pixels whose top
+// left pixel is its anchor, centred on the client pixel; a segment covers
+// the squares of both its ends and, between them, a run of Brush pixels
+// across the line at every step of the line's longer axis, so it weighs
+// what a line of one pixel weighs unscaled. Like the unscaled drawing, what
+// a segment covers depends on its ends alone, so a polyline covers the
+// union of its segments however it is split into calls.
+struct ScaledRaster {
+    explicit ScaledRaster(Canvas& C)
+        : Bits(C.Picture.Bits.data()), Width(C.Picture.Width), Height(C.Picture.Height), Color(C.Color),
+          Scale(C.Picture.Scale), ClientHeight(C.Picture.ClientHeight),
+          Brush(std::max<std::int64_t>(1, std::llround(C.Picture.Scale))) {}
+    // The anchor of client column V, or of client row V counted from the top.
+    std::int64_t Anchor(std::int64_t V) const {
+        return static_cast<std::int64_t>(
+            std::floor((static_cast<double>(V) + 0.5) * Scale - static_cast<double>(Brush) * 0.5 + 0.5));
+    }
+    std::int64_t AnchorX(std::int64_t X) const { return Anchor(X); }
+    std::int64_t AnchorY(std::int64_t Y) const { return Anchor(ClientHeight - 1 - Y); }
+    // Columns Left to Right of row Row, cut to the picture.
+    void Span(std::int64_t Row, std::int64_t Left, std::int64_t Right) const {
+        if (Row < 0 || Row >= Height) return;
+        Left = std::max<std::int64_t>(Left, 0);
+        Right = std::min(Right, Width - 1);
+        if (Left > Right) return;
+        CanvasRgb* Line = Bits + Row * Width;
+        std::fill(Line + Left, Line + Right + 1, Color);
+    }
+    void Square(std::int64_t X, std::int64_t Row) const {
+        for (std::int64_t I = 0; I < Brush; ++I) Span(Row + I, X, X + Brush - 1);
+    }
+    CanvasRgb* Bits;
+    std::int64_t Width, Height;
+    CanvasRgb Color;
+    double Scale;
+    std::int64_t ClientHeight;
+    std::int64_t Brush;
+};
+
+// From anchor to anchor, in the picture's columns and rows (rows downward).
+void DrawScaledSegment(const ScaledRaster& R, std::int64_t X0, std::int64_t Y0, std::int64_t X1, std::int64_t Y1) {
+    const std::int64_t Span = std::max(std::llabs(X1 - X0), std::llabs(Y1 - Y0));
+    if (Span > 2 * (R.Width + R.Height) &&
+        !ClipSegment(R.Width, R.Height, static_cast<double>(R.Brush) + 2.0, X0, Y0, X1, Y1))
+        return;
+    R.Square(X0, Y0);
+    R.Square(X1, Y1);
+    const std::int64_t Dx = std::llabs(X1 - X0), Dy = -std::llabs(Y1 - Y0);
+    const std::int64_t Sx = X0 < X1 ? 1 : -1, Sy = Y0 < Y1 ? 1 : -1;
+    const bool Across = Dx >= -Dy;   // runs go down the columns of a line that is wider than high
+    const bool Inside = std::min(X0, X1) >= 0 && std::max(X0, X1) + R.Brush <= R.Width && std::min(Y0, Y1) >= 0 &&
+                        std::max(Y0, Y1) + R.Brush <= R.Height;
+    std::int64_t Error = Dx + Dy;
+    for (std::int64_t X = X0, Y = Y0;;) {
+        if (Across) {
+            if (Inside) {
+                CanvasRgb* Pixel = R.Bits + Y * R.Width + X;
+                for (std::int64_t I = 0; I < R.Brush; ++I, Pixel += R.Width) *Pixel = R.Color;
+            } else {
+                for (std::int64_t I = 0; I < R.Brush; ++I) R.Span(Y + I, X, X);
+            }
+        } else if (Inside) {
+            std::fill(R.Bits + Y * R.Width + X, R.Bits + Y * R.Width + X + R.Brush, R.Color);
+        } else {
+            R.Span(Y, X, X + R.Brush - 1);
+        }
+        if (X == X1 && Y == Y1) break;
+        const std::int64_t E2 = 2 * Error;
+        if (E2 >= Dy) { Error += Dy; X += Sx; }
+        if (E2 <= Dx) { Error += Dx; Y += Sy; }
+    }
+}
+
+// A ring Brush pixels wide around the centre of the anchor's square: the
+// pixels whose centres lie at least Radius - Brush / 2 and less than
+// Radius + Brush / 2 from it, Radius in the picture's pixels. Distances
+// are counted in half pixels, so the test is exact for the sizes that
+// matter and the same for every colour in any case.
+void DrawScaledCircle(const ScaledRaster& R, std::int64_t X, std::int64_t Y, double Radius) {
+    const double Outer = 2.0 * Radius + static_cast<double>(R.Brush);
+    const double Inner = 2.0 * Radius - static_cast<double>(R.Brush);
+    const double Outer2 = Outer * Outer, Inner2 = Inner > 0.0 ? Inner * Inner : -1.0;
+    // Twice the distance from the centre of the square to the centre of
+    // the pixel at offset U from the anchor.
+    const auto Twice = [&R](std::int64_t U) { return static_cast<double>(2 * U + 1 - R.Brush); };
+    // The offsets U with Twice(U)^2 < Limit: an interval around the middle.
+    const auto Within = [&Twice](double Limit, std::int64_t& Low, std::int64_t& High) {
+        const double Half = std::sqrt(Limit);
+        const std::int64_t Middle = static_cast<std::int64_t>(std::floor(Twice(0) * -0.5));
+        Low = Middle - static_cast<std::int64_t>(std::ceil(Half * 0.5)) - 1;
+        High = Middle + static_cast<std::int64_t>(std::ceil(Half * 0.5)) + 1;
+        while (Low <= High && !(Twice(Low) * Twice(Low) < Limit)) ++Low;
+        while (High >= Low && !(Twice(High) * Twice(High) < Limit)) --High;
+        return Low <= High;
+    };
+    const std::int64_t Reach = static_cast<std::int64_t>(std::ceil(Outer * 0.5)) + R.Brush + 1;
+    if (X + Reach < 0 || Y + Reach < 0 || X - Reach >= R.Width || Y - Reach >= R.Height) return;
+    const std::int64_t First = std::max<std::int64_t>(Y - Reach, 0), Last = std::min(Y + Reach, R.Height - 1);
+    for (std::int64_t Row = First; Row <= Last; ++Row) {
+        const double Dy = Twice(Row - Y), Dy2 = Dy * Dy;
+        std::int64_t Low = 0, High = 0;
+        if (!(Dy2 < Outer2) || !Within(Outer2 - Dy2, Low, High)) continue;
+        std::int64_t HoleLow = 0, HoleHigh = 0;
+        if (Dy2 < Inner2 && Within(Inner2 - Dy2, HoleLow, HoleHigh)) {
+            R.Span(Row, X + Low, X + HoleLow - 1);
+            R.Span(Row, X + HoleHigh + 1, X + High);
+        } else {
+            R.Span(Row, X + Low, X + High);
+        }
+    }
+}
+
 }  // namespace
 
 #ifndef NDEBUG
@@ -348,7 +487,7 @@ bool CanvasLockHeldHere() { return HoldsCanvasLock; }
 CanvasId CanvasCreate(int Width, int Height) {
     std::lock_guard<CanvasMutex> Guard(CanvasLock);
     auto C = std::make_unique<Canvas>();
-    C->Picture = NewPicture(Width, Height);
+    C->Picture = NewPicture(Width, Height, 1.0);
     Canvases.push_back(std::move(C));
     Canvases.back()->Id = static_cast<CanvasId>(Canvases.size());
     return Canvases.back()->Id;
@@ -370,14 +509,32 @@ void CanvasResize(CanvasId Id, int Width, int Height) {
     // The window's first layout usually keeps the size the canvas was made
     // with; clearing the picture in place then spares a second allocation
     // and its page faults before the window can be shown.
-    if (C->Picture.Width == std::max(Width, 1) && C->Picture.Height == std::max(Height, 1))
+    if (C->Picture.ClientWidth == std::max(Width, 1) && C->Picture.ClientHeight == std::max(Height, 1))
         std::fill(C->Picture.Bits.begin(), C->Picture.Bits.end(), BLACK);
     else
-        C->Picture = NewPicture(Width, Height);
+        C->Picture = NewPicture(Width, Height, C->Picture.Scale);
     C->Finished = false;
     C->Changed.clear();
     C->Texts.clear();
     CanvasPictureReplaced(*C);
+}
+
+void CanvasSetScale(CanvasId Id, double Scale) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    Canvas* C = Find(Id);
+    Scale = ScaleOf(Scale);
+    if (C == nullptr || C->Picture.Scale == Scale) return;
+    C->Picture = NewPicture(C->Picture.ClientWidth, C->Picture.ClientHeight, Scale);
+    C->Finished = false;
+    C->Changed.clear();
+    C->Texts.clear();
+    CanvasPictureReplaced(*C);
+}
+
+double CanvasScaleOf(CanvasId Id) {
+    std::lock_guard<std::mutex> Guard(CanvasLock);
+    const Canvas* C = Find(Id);
+    return C != nullptr ? C->Picture.Scale : 1.0;
 }
 
 void CanvasSetColor(CanvasId Id, int Color) {
@@ -386,7 +543,7 @@ void CanvasSetColor(CanvasId Id, int Color) {
 }
 
 void CanvasSetLineWidth(CanvasId, int) {
-    // Only the normal width of one pixel is drawn.
+    // Only the normal width of one client pixel is drawn.
 }
 
 void CanvasMove(CanvasId Id, Point P) {
@@ -407,7 +564,22 @@ void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
         Bottom = std::min<std::int64_t>(Bottom, Points[I].y);
         Top = std::max<std::int64_t>(Top, Points[I].y);
     }
-    if (const CanvasBox Box = BoxOf(*C, Left, Bottom, Right, Top); !Box.Empty()) {
+    if (C->Picture.Scale != 1.0) {
+        const ScaledRaster Target(*C);
+        const CanvasBox Box = PictureBoxOf(*C, Target.AnchorX(Left), Target.AnchorY(Top),
+                                           Target.AnchorX(Right) + Target.Brush - 1,
+                                           Target.AnchorY(Bottom) + Target.Brush - 1);
+        if (!Box.Empty()) {
+            ClearArea(*C, Box, false);
+            Touch(*C, Box);
+            Point From = C->Pen;
+            for (int I = 0; I < Count; ++I) {
+                DrawScaledSegment(Target, Target.AnchorX(From.x), Target.AnchorY(From.y), Target.AnchorX(Points[I].x),
+                                  Target.AnchorY(Points[I].y));
+                From = Points[I];
+            }
+        }
+    } else if (const CanvasBox Box = BoxOf(*C, Left, Bottom, Right, Top); !Box.Empty()) {
         ClearArea(*C, Box, false);
         Touch(*C, Box);
         const Raster Target(*C);
@@ -425,6 +597,18 @@ void CanvasFullArc(CanvasId Id, int Radius) {
     Canvas* C = Find(Id);
     if (C == nullptr) return;
     const std::int64_t R = std::llabs(static_cast<std::int64_t>(Radius));
+    if (C->Picture.Scale != 1.0) {
+        const ScaledRaster Target(*C);
+        const double Scaled = static_cast<double>(R) * C->Picture.Scale;
+        const std::int64_t Reach = static_cast<std::int64_t>(std::ceil(Scaled)) + Target.Brush + 1;
+        const std::int64_t X = Target.AnchorX(C->Pen.x), Y = Target.AnchorY(C->Pen.y);
+        const CanvasBox Box = PictureBoxOf(*C, X - Reach, Y - Reach, X + Reach, Y + Reach);
+        if (Box.Empty()) return;
+        ClearArea(*C, Box, false);
+        Touch(*C, Box);
+        DrawScaledCircle(Target, X, Y, Scaled);
+        return;
+    }
     const CanvasBox Box = BoxOf(*C, C->Pen.x - R, C->Pen.y - R, C->Pen.x + R, C->Pen.y + R);
     if (Box.Empty()) return;
     ClearArea(*C, Box, false);
@@ -478,7 +662,12 @@ void CanvasFillRect(CanvasId Id, const Rect& R, int Color) {
     std::lock_guard<CanvasMutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     if (C == nullptr) return;
-    const CanvasBox Area = BoxOf(*C, R.xLeft, R.yBottom, std::int64_t{R.xRight} - 1, std::int64_t{R.yTop} - 1);
+    // Client pixels xLeft to xRight - 1 by yBottom to yTop - 1, which at
+    // any scale tile the picture as they tile the client area.
+    const CanvasBitmap& P = C->Picture;
+    const std::int64_t Height = P.ClientHeight;
+    const CanvasBox Area = PictureBoxOf(*C, P.Edge(R.xLeft), P.Edge(Height - R.yTop), P.Edge(R.xRight) - 1,
+                                        P.Edge(Height - R.yBottom) - 1);
     if (Area.Empty()) return;
     ClearArea(*C, Area, true);
     // Only pixels of another colour change: a field cleared again sends nothing.

@@ -9,6 +9,8 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -59,16 +61,81 @@ void CountShown(Presentation& P, const QRegion& Parts) {
     }
 }
 
-// Parts of the picture (within it) through Painter.
+// Parts of the picture (within it, in its pixels) through Painter, which
+// counts in client pixels; on a scaled picture the image has the picture's
+// scale as its device pixel ratio, so a painter of the same ratio copies
+// its pixels one to one.
 void Paint(const CanvasBitmap& Picture, QPainter& Painter, const QRegion& Parts) {
-    const QImage Image = ImageOf(Picture);
+    QImage Image = ImageOf(Picture);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const double Scale = Picture.Scale;
+    if (Scale != 1.0) Image.setDevicePixelRatio(Scale);
     for (const QRect& Part : Parts) {
         for (int Top = Part.top(); Top <= Part.bottom(); Top += ROWS_PER_COPY) {
             const QRect Strip(Part.left(), Top, Part.width(), std::min(ROWS_PER_COPY, Part.bottom() + 1 - Top));
-            Painter.drawImage(Strip, Image, Strip);
+            if (Scale == 1.0)
+                Painter.drawImage(Strip, Image, Strip);
+            else
+                Painter.drawImage(QRectF(Strip.x() / Scale, Strip.y() / Scale, Strip.width() / Scale,
+                                         Strip.height() / Scale),
+                                  Image, Strip);
         }
     }
+}
+
+// The picture's pixels that Region's client pixels cover, within the picture.
+QRegion PictureRegionOf(const CanvasBitmap& Picture, const QRegion& Region) {
+    if (Picture.Scale == 1.0) return Region;
+    QRegion Result;
+    for (const QRect& Part : Region) {
+        const auto Left = Picture.Edge(Part.left()), Top = Picture.Edge(Part.top());
+        const auto Right = Picture.Edge(std::int64_t{Part.right()} + 1), Bottom = Picture.Edge(std::int64_t{Part.bottom()} + 1);
+        Result += QRect(QPoint(static_cast<int>(std::clamp<std::int64_t>(Left, 0, Picture.Width)),
+                               static_cast<int>(std::clamp<std::int64_t>(Top, 0, Picture.Height))),
+                        QPoint(static_cast<int>(std::clamp<std::int64_t>(Right, 0, Picture.Width)) - 1,
+                               static_cast<int>(std::clamp<std::int64_t>(Bottom, 0, Picture.Height)) - 1));
+    }
+    return Result;
+}
+
+// The client pixels that cover Region of the picture.
+QRegion ClientRegionOf(const CanvasBitmap& Picture, const QRegion& Region) {
+    const double Scale = Picture.Scale;
+    if (Scale == 1.0) return Region;
+    QRegion Result;
+    for (const QRect& Part : Region) {
+        // Client pixel X covers the picture's columns from Edge(X) on, so
+        // the first one to cover column L is the last X with Edge(X) <= L.
+        const auto First = [&Picture, Scale](int V) {
+            auto X = static_cast<std::int64_t>(std::floor(V / Scale));
+            while (Picture.Edge(X) > V) --X;
+            while (Picture.Edge(X + 1) <= V) ++X;
+            return static_cast<int>(X);
+        };
+        Result += QRect(QPoint(First(Part.left()), First(Part.top())), QPoint(First(Part.right()), First(Part.bottom())));
+    }
+    return Result;
+}
+
+}  // namespace
+
+// The default font at the picture's resolution: on a scaled picture, the
+// font Scale times as large, hinted and laid out at that size as Qt lays
+// out the menus' texts, drawn on the picture's own pixels. Used under the
+// canvas lock, so one cache serves both threads.
+namespace {
+
+const QFont& FontFor(double Scale) {
+    if (Scale == 1.0) return TextFont();
+    static double CachedScale = 0.0;
+    static QFont Cached;
+    if (Scale != CachedScale) {
+        Cached = TextFont();
+        if (TextFont().pointSizeF() > 0) Cached.setPointSizeF(TextFont().pointSizeF() * Scale);
+        else Cached.setPixelSize(std::max(1, static_cast<int>(std::lround(TextFont().pixelSize() * Scale))));
+        CachedScale = Scale;
+    }
+    return Cached;
 }
 
 }  // namespace
@@ -78,17 +145,22 @@ void DrawCanvasText(CanvasBitmap& Picture, Point At, CanvasRgb Color, const char
     QPainter Painter(&Image);
     Painter.setRenderHint(QPainter::Antialiasing, false);
     Painter.setRenderHint(QPainter::TextAntialiasing, false);
-    Painter.setFont(TextFont());
+    Painter.setFont(FontFor(Picture.Scale));
     Painter.setPen(QColor::fromRgb(Color));
-    Painter.drawText(QPoint(At.x, Picture.Height - 1 - At.y), QString::fromLatin1(Text));
+    if (Picture.Scale == 1.0) {
+        Painter.drawText(QPoint(At.x, Picture.Height - 1 - At.y), QString::fromLatin1(Text));
+        return;
+    }
+    const auto Clamped = [](std::int64_t V) { return static_cast<int>(std::clamp<std::int64_t>(V, INT_MIN / 2, INT_MAX / 2)); };
+    Painter.drawText(QPoint(Clamped(Picture.Edge(At.x)), Clamped(Picture.RowOf(At.y))), QString::fromLatin1(Text));
 }
 
 CanvasTextExtent TextExtentOf(const CanvasBitmap& Picture, const char* Text) {
     const QImage Image = ImageOf(Picture);
-    const QRect Ink = QFontMetrics(TextFont(), &Image).boundingRect(QString::fromLatin1(Text));
+    const QRect Ink = QFontMetrics(FontFor(Picture.Scale), &Image).boundingRect(QString::fromLatin1(Text));
     // Hinting may put a pixel beyond the font's box.
-    constexpr int MARGIN = 2;
-    return {Ink.left() - MARGIN, Ink.top() - MARGIN, Ink.right() + MARGIN, Ink.bottom() + MARGIN};
+    const int Margin = Picture.Scale == 1.0 ? 2 : static_cast<int>(std::ceil(2.0 * Picture.Scale));
+    return {Ink.left() - Margin, Ink.top() - Margin, Ink.right() + Margin, Ink.bottom() + Margin};
 }
 
 bool CanvasFrameEnded(CanvasState& C, const std::vector<CanvasBox>& Changed) {
@@ -157,7 +229,8 @@ void Copy(const CanvasState& C, Presentation& P, QImage& Target, QPoint Offset, 
 
 }  // namespace
 
-bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& Region, std::uint64_t Number) {
+bool CanvasPresentFrame(CanvasId Id, QPainter& Painter, const QRegion& ClientRegion, std::uint64_t Number) {
+    const QRegion Region = CanvasPictureRegion(Id, ClientRegion);
     return PresentFrameWith(Id, Region, Number, [&](const CanvasState& C, Presentation& P) {
         const QRegion Parts = Region.intersected(WholeOf(C));
         Paint(C.Picture, Painter, Parts);
@@ -199,9 +272,21 @@ void CanvasShowPicture(CanvasId Id, const QRegion& Region, const CanvasShowFunct
     });
 }
 
-void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& Region) {
-    CanvasShowPicture(Id, Region,
+void CanvasPresentPicture(CanvasId Id, QPainter& Painter, const QRegion& ClientRegion) {
+    CanvasShowPicture(Id, CanvasPictureRegion(Id, ClientRegion),
                       [&](const CanvasBitmap& Picture, const QRegion& Parts) { Paint(Picture, Painter, Parts); });
+}
+
+QRegion CanvasPictureRegion(CanvasId Id, const QRegion& Region) {
+    QRegion Result = Region;
+    WithCanvas(Id, [&](CanvasState& C) { Result = PictureRegionOf(C.Picture, Region); });
+    return Result;
+}
+
+QRegion CanvasClientRegion(CanvasId Id, const QRegion& Region) {
+    QRegion Result = Region;
+    WithCanvas(Id, [&](CanvasState& C) { Result = ClientRegionOf(C.Picture, Region); });
+    return Result;
 }
 
 bool CanvasHasUnshown(CanvasId Id) {

@@ -127,6 +127,13 @@ bool ClientWidget::event(QEvent* Event) {
         PresentFrame();
         return true;
     }
+    // Moved to a screen of another scale, the picture takes that scale, as
+    // for a resize.
+    if (Event->type() == QEvent::ScreenChangeInternal && CanvasScaleOf(Canvas) != devicePixelRatio()) {
+        FitCanvas();
+        PlaceFieldWindow(false);
+        RequestPaint();
+    }
     return QWidget::event(Event);
 }
 
@@ -172,7 +179,7 @@ void ClientWidget::timerEvent(QTimerEvent* Event) {
 }
 
 void ClientWidget::resizeEvent(QResizeEvent*) {
-    CanvasResize(Canvas, width(), height());
+    FitCanvas();
     PlaceFieldWindow(false);
     RequestPaint();
 }
@@ -238,16 +245,33 @@ void ClientWidget::SetFieldOverlay() {
     });
 }
 
-// The field has its own window on X at one device pixel per pixel
+// The picture has the client's size at the screen's resolution
+// (canvas_core.h: CanvasSetScale).
+void ClientWidget::FitCanvas() {
+    CanvasSetScale(Canvas, devicePixelRatio());
+    CanvasResize(Canvas, width(), height());
+}
+
+// Where the client lies in the X window, in the screen's pixels; the size
+// is the picture's.
+QRect ClientWidget::FieldArea() const {
+    const QPoint At = mapTo(window(), QPoint(0, 0));
+    const qreal Ratio = devicePixelRatio();
+    if (Ratio == 1) return QRect(At, size());
+    const QRegion Whole = CanvasPictureRegion(Canvas, QRegion(rect()));
+    return QRect(QPoint(qRound(At.x() * Ratio), qRound(At.y() * Ratio)), Whole.boundingRect().size());
+}
+
+// The field has its own window on X at any scale the picture has
 // (fieldwindow.h), over the client wherever the client is, unless it is
 // switched off; otherwise the client shows it. On a change between the two, all of it is shown anew.
 // The window is opened on a paint only, so that at start-up its
 // connection is made after the main window has been mapped. True while
 // the field window shows the field.
 bool ClientWidget::PlaceFieldWindow(bool MayOpen) {
-    const bool Wanted = isVisible() && devicePixelRatio() == 1 &&
+    const bool Wanted = isVisible() && CanvasScaleOf(Canvas) == devicePixelRatio() &&
                         QGuiApplication::platformName() == QLatin1String("xcb") && !FieldWindowSwitchedOff();
-    const QRect Area(mapTo(window(), QPoint(0, 0)), size());
+    const QRect Area = FieldArea();
     if (FieldWindowOpened()) {
         if (Wanted) {
             FieldWindowPlace(Area);
@@ -271,7 +295,8 @@ void ClientWidget::PresentFrame() {
     if (!CopyIntoBackingStore(Finished)) {
         Presenting = true;
         PresentingNumber = Finished.Number;
-        repaint(Finished.Changed);
+        // The frame's parts are the picture's pixels.
+        repaint(CanvasClientRegion(Canvas, Finished.Changed));
         Presenting = false;
     }
     CallPresentedHook();
@@ -280,26 +305,28 @@ void ClientWidget::PresentFrame() {
 // A frame is written straight into the window's backing store and sent
 // from there: the widget's own repaint would cost a paint event, a
 // painter and Qt's bookkeeping of what to paint, for the same copy.
-// Only where the store is a plain image of the same pixels; with a
-// banner over the field, or the screen scaled, the repaint does it. So
-// does it until Qt has given the store the window's size: before its
+// Only where the store is a plain image of the same pixels (on a scaled
+// screen, of the picture's scale); with a banner over the field the
+// repaint does it. So does it until Qt has given the store the window's size: before its
 // first paint (a window manager may map the window late) the store has
 // no image yet, and painting into it would crash.
 bool ClientWidget::CopyIntoBackingStore(const CanvasFrame& Finished) {
     QBackingStore* Store = backingStore();
     QWindow* Native = window()->windowHandle();
-    if (Store == nullptr || Native == nullptr || !BannerText.empty() || devicePixelRatio() != 1 ||
-        Store->size() != window()->size())
+    if (Store == nullptr || Native == nullptr || !BannerText.empty() || Store->size() != window()->size())
         return false;
-    const QPoint Offset = mapTo(window(), QPoint(0, 0));
-    const QRegion Changed = Finished.Changed.intersected(rect());
+    // The store counts in client pixels, its image and the frame's parts in
+    // the screen's.
+    const QRect Area = FieldArea();
+    const QRegion Changed = Finished.Changed.intersected(Area.translated(-Area.topLeft()));
     if (Changed.isEmpty()) return true;
-    const QRegion InWindow = Changed.translated(Offset);
+    const QRegion InWindow = CanvasClientRegion(Canvas, Changed).translated(mapTo(window(), QPoint(0, 0)));
     Store->beginPaint(InWindow);
     auto* Image = dynamic_cast<QImage*>(Store->paintDevice());
-    const bool Plain = Image != nullptr && Image->devicePixelRatio() == 1 &&
+    const bool Plain = Image != nullptr && Image->devicePixelRatio() == CanvasScaleOf(Canvas) &&
                        (Image->format() == QImage::Format_RGB32 ||
                         Image->format() == QImage::Format_ARGB32_Premultiplied);
+    const QPoint Offset = Area.topLeft();
     const bool Shown = Plain && CanvasCopyFrame(Canvas, *Image, Offset, Changed, Finished.Number);
     Store->endPaint();
     if (Shown) Store->flush(InWindow, Native);

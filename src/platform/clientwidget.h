@@ -73,6 +73,8 @@ private:
     QRect BannerRect() const;
     static void DrawBanner(QPainter& Painter, const QFont& Font, const QRect& Box, const QString& Text);
     void SetFieldOverlay();
+    void FitCanvas();
+    QRect FieldArea() const;
     bool PlaceFieldWindow(bool MayOpen);
     void PresentFrame();
     bool CopyIntoBackingStore(const CanvasFrame& Finished);

@@ -30,7 +30,8 @@ struct FieldWindow {
     QRect Area;                       // in the parent's pixels
     std::size_t MostBytesPerPut = 0;  // of pixels in one request
     std::vector<CanvasRgb> Rows;      // the rows of a part narrower than the picture
-    QRect OverlayArea;
+    QRect OverlayArea;                // in the picture's pixels
+    double OverlayScale = 1.0;        // client pixels to the picture's, for PaintOverlay
     std::function<void(QPainter&)> PaintOverlay;
     QRegion Exposed;                  // of a run of exposures not yet ended
     std::function<void()> Lost;
@@ -110,7 +111,13 @@ const xcb_screen_t* PlainScreenOf(xcb_connection_t* Connection, xcb_window_t Roo
 void PutRows(const std::uint8_t* First, std::size_t Stride, const QRect& Where) {
     const auto Width = static_cast<std::size_t>(Where.width());
     const std::size_t RowBytes = Width * sizeof(CanvasRgb);
-    const int RowsPerPut = static_cast<int>(std::clamp<std::size_t>(Field.MostBytesPerPut / RowBytes, 1, 0x7fff));
+    // Rows that must be gathered first go in pieces of at most
+    // MOST_GATHERED_BYTES, so the buffer stays small even where a part is
+    // most of a picture at the screen's resolution.
+    constexpr std::size_t MOST_GATHERED_BYTES = std::size_t{256} << 10;
+    const std::size_t MostBytes =
+        Stride != RowBytes ? std::min(Field.MostBytesPerPut, MOST_GATHERED_BYTES) : Field.MostBytesPerPut;
+    const int RowsPerPut = static_cast<int>(std::clamp<std::size_t>(MostBytes / RowBytes, 1, 0x7fff));
     for (int Done = 0; Done < Where.height(); Done += RowsPerPut) {
         const int Count = std::min(RowsPerPut, Where.height() - Done);
         const std::uint8_t* Data = First + static_cast<std::size_t>(Done) * Stride;
@@ -135,14 +142,20 @@ void PutPlain(const CanvasBitmap& Picture, const QRect& Part) {
 
 // Part of the picture with the overlay painted over it, as the client's
 // own paint would show it.
+// The overlay paints in client pixels; on a scaled screen the image has
+// the picture's scale as its device pixel ratio, so the overlay is drawn
+// at the screen's resolution too.
 void PutOverlaid(const CanvasBitmap& Picture, const QRect& Part) {
     QImage Image(Part.size(), QImage::Format_RGB32);
     for (int Y = 0; Y < Part.height(); ++Y)
         std::memcpy(Image.scanLine(Y), Picture.Row(Part.top() + Y) + Part.left(),
                     static_cast<std::size_t>(Part.width()) * sizeof(CanvasRgb));
     {
+        const double Scale = Field.OverlayScale;
+        if (Scale != 1.0) Image.setDevicePixelRatio(Scale);
         QPainter Painter(&Image);
-        Painter.translate(-Part.topLeft());
+        if (Scale == 1.0) Painter.translate(-Part.topLeft());
+        else Painter.translate(-QPointF(Part.topLeft()) / Scale);
         Field.PaintOverlay(Painter);
     }
     PutRows(Image.constBits(), static_cast<std::size_t>(Image.bytesPerLine()), Part);
@@ -321,12 +334,13 @@ bool FieldWindowPutFrame() {
 
 void FieldWindowPutPicture(const QRegion& Region) {
     std::lock_guard<FieldMutex> Guard(FieldLock);
-    if (Field.Connection != nullptr) PutPictureLocked(Region);
+    if (Field.Connection != nullptr) PutPictureLocked(CanvasPictureRegion(Field.Canvas, Region));
 }
 
 void FieldWindowSetOverlay(const QRect& Area, std::function<void(QPainter&)> Paint) {
     std::lock_guard<FieldMutex> Guard(FieldLock);
-    Field.OverlayArea = Paint ? Area : QRect();
+    Field.OverlayScale = CanvasScaleOf(Field.Canvas);
+    Field.OverlayArea = Paint ? CanvasPictureRegion(Field.Canvas, Area).boundingRect() : QRect();
     Field.PaintOverlay = std::move(Paint);
 }
 

@@ -12,9 +12,11 @@
 // What must hold: every request on the connection is made under one lock,
 // and the picture is read under the canvas lock inside it (the field lock
 // is always taken first), so a frame, an expose and a paint request reach
-// the server in the order the picture went through them. Only on X, at one
-// device pixel per pixel, on a 24-bit true-colour screen; elsewhere, or
-// once the window fails, the client shows frames through Qt.
+// the server in the order the picture went through them. Only on X, on a
+// 24-bit true-colour screen; elsewhere, or once the window fails, the
+// client shows frames through Qt. On a scaled screen the window has the
+// picture's size, which is the screen's (canvas_core.h): the window counts
+// in the screen's pixels, as the picture does.
 #pragma once
 
 #include <QImage>
@@ -28,7 +30,7 @@
 #include "types.h"
 
 // Opens the field window as a child of the X window Parent, over Area (in
-// Parent's pixels), showing Canvas. False where it cannot be, and from
+// Parent's pixels, the screen's), showing Canvas. False where it cannot be, and from
 // then on, or once it has failed; the client then shows frames through Qt. Lost is called on
 // the main thread if the window fails later (the connection breaks or the
 // server refuses a request): the client must then show everything through
@@ -48,11 +50,13 @@ bool FieldWindowOpened();
 // when the window is not open, and the frame must go through Qt.
 bool FieldWindowPutFrame();
 
-// Puts Region of the picture as it stands (paint requests). Main thread.
+// Puts Region (client pixels) of the picture as it stands (paint
+// requests). Main thread.
 void FieldWindowPutPicture(const QRegion& Region);
 
 // What lies over the picture wherever it is put: Paint draws it, in client
-// pixels, within Area. An empty Area for nothing. Main thread.
+// pixels, within Area (client pixels). An empty Area for nothing. Set after
+// the canvas has its scale. Main thread.
 void FieldWindowSetOverlay(const QRect& Area, std::function<void(QPainter&)> Paint);
 
 // Takes the events that came for the window: exposures are put again,
