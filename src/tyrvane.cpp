@@ -50,6 +50,20 @@ static constexpr int FIRST_PAINT_WAIT_MS = 500;
 // ---------------------------------------------------------------------------
 // Object pool
 
+// The live count: the number of records in ObjectList, kept by the pool so
+// that the field limit costs nothing to look up. Every record NewObject hands
+// out goes into ObjectList, FreeObject takes one back, and each place that
+// empties ObjectList sets it to 0.
+static int LiveObjects = 0;
+
+int LiveObjectCount() { return LiveObjects; }
+
+void FreeObject(ObjectStruct* Object) {
+    Object->Next = FreeList;
+    FreeList = Object;
+    LiveObjects -= 1;
+}
+
 ObjectStruct* NewObject(const ObjectStruct* Like) {
     ObjectStruct* Record = FreeList;
     if (Record != nullptr) {
@@ -62,6 +76,7 @@ ObjectStruct* NewObject(const ObjectStruct* Like) {
     ClearControlsAndHistory(Record);
     Record->Next = nullptr;
     Record->AuxNext = nullptr;
+    LiveObjects += 1;
     return Record;
 }
 
@@ -80,6 +95,7 @@ void ClearControlsAndHistory(ObjectStruct* Object) {
 }
 
 void ReturnAllObjects() {
+    LiveObjects = 0;
     if (ObjectList == nullptr) return;
     ObjectStruct* Last = ObjectList;
     while (Last->Next != nullptr) Last = Last->Next;
@@ -168,6 +184,7 @@ void ResetGame() {
     ReleaseRecords(FreeList);
     ObjectList = nullptr;
     FreeList = nullptr;
+    LiveObjects = 0;
     Sun = nullptr;
     PlayerShip = nullptr;
     EnemyShip = nullptr;
@@ -674,6 +691,7 @@ void InitializeForGame() {
     Status.Drawn = false;   // the fill took it
     InitializeSoundsForGame();
     ObjectList = nullptr;
+    LiveObjects = 0;
     const Rect Field = Screen.Load();
     const int Cx = (Field.xRight + Field.xLeft) / 2;
     const int Cy = (Field.yTop + Field.yBottom) / 2;

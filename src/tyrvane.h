@@ -66,7 +66,12 @@ void BuildAllRotatedImages();
 // the pilots, so auto play still rewrites them).
 void TakePlayerControls(ObjectStruct* Ship);
 
+// Every record NewObject returns belongs in ObjectList; one unlinked from it
+// goes back through FreeObject (to the head of FreeList), so that
+// LiveObjectCount stays the length of ObjectList without walking it.
 ObjectStruct* NewObject(const ObjectStruct* Like);
+void FreeObject(ObjectStruct* Object);
+int LiveObjectCount();
 // Clears the five controls, what the keyboard or the pilot sets.
 void ClearControls(ObjectStruct* Object);
 // Clears the controls and the motion code's shield and thrust history: a

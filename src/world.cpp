@@ -49,7 +49,7 @@ int PointCount(int Count) { return std::clamp(Count, 0, MAX_OUTLINE_POINTS); }
 // MAX_LIVE_OBJECTS: asteroids that come every cycle, or shells that never
 // die, on a field that nothing leaves would otherwise grow a game's work
 // without end.
-bool FieldIsFull() { return SizeOfList(ObjectList) >= MAX_LIVE_OBJECTS; }
+bool FieldIsFull() { return LiveObjectCount() >= MAX_LIVE_OBJECTS; }
 
 bool IsBreakable(ObjectKind Kind) {
     return Kind == ASTEROID_XTRA_LARGE || Kind == ASTEROID_LARGE || Kind == ASTEROID_MEDIUM;
@@ -162,7 +162,7 @@ void BreakUp(ObjectStruct* Asteroid) {
     // this close together break each other up again at once, and a factor
     // of thousands would fill the memory within a few cycles.
     const int Fan = std::clamp(AsteroidBreakupFactor, 0, NUM_ANGLES);
-    const int Room = MAX_LIVE_OBJECTS - SizeOfList(ObjectList);
+    const int Room = MAX_LIVE_OBJECTS - LiveObjectCount();
     const int Pieces = Fan > 1 ? std::min(Fan, std::max(Room, 0) + 1) : Fan;
     ObjectStruct* Last = Asteroid;
     for (int I = 1; I < Pieces; ++I) {
@@ -200,99 +200,258 @@ void Collide(ObjectStruct* A, bool AShield, ObjectStruct* B, bool BShield) {
     B->ShieldCapacity = SaturatingAdd(B->ShieldCapacity, -1);
 }
 
-// The collision test reads, of each object in list order, its position, its
-// contact distance and whether it is an explosion or has its shield up. It
-// keeps them in contiguous arrays and scans those for the next contact
-// instead of chasing the list through memory. Only a contact changes
-// anything read here (the two members' kinds, positions and shields, and the
-// list itself when one breaks up), so after a contact the two members are
-// read again, or the whole list when pieces were inserted.
+// The collision test finds the second members of a pass through a uniform
+// grid instead of testing every later object, and still meets them in list
+// order, one after another as the plain pair scan does, so that every
+// outcome (which contact comes first, every random draw, the list order) is
+// the same.
+//
+// Each object has a slot: its record, the slot of its successor (a mirror of
+// Next) and a key that grows along the list. The keys start 2^32 apart; the
+// pieces of a break-up, inserted behind the broken asteroid, get keys
+// between its key and its old successor's (all keys are given anew when a
+// gap is too narrow). Objects that are not ships sit in the grid by
+// position; ships (the only objects with a shield, which widens the contact
+// distance) are few and are offered to every pass. A pass takes the objects
+// after A from the grid cells within reach of A, orders them by key and
+// tests them one by one. After a contact the pieces it inserted behind B are
+// walked directly, as the list has them, and the candidates are taken anew
+// from the grid (A itself moves when it breaks up). A first member with its
+// shield up walks the whole rest of the list: that is at most the ships.
 //
 // Contact is a truncated difference strictly within D on both axes. For a
 // whole D that is the same as the float difference itself lying strictly
 // within D, and, with D rounded up to a float, within that float; a
-// difference that is not a number touches nothing.
-std::vector<float> ProbeX, ProbeY;
-std::vector<float> ProbeReach;   // D against a first member without shield; 0 for an explosion
-std::vector<char> ProbeExplosion, ProbeShield;
-std::vector<ObjectStruct*> Probed;
+// difference that is not a number touches nothing. A float difference
+// within R means the true one is within R (R is a float and rounding keeps
+// order), so B lies between A - R and A + R, and the cell of a position is a
+// monotone function of it: B's cell is in the range of cells of those two.
+// Objects whose position is not finite touch nothing and stay out of the
+// grid.
 
 float ReachOf(int Distance) {
     const float Reach = static_cast<float>(Distance);
     return static_cast<double>(Reach) < Distance ? std::nextafter(Reach, INFINITY) : Reach;
 }
 
-void ReadProbe(std::size_t K) {
-    const ObjectStruct* O = Probed[K];
-    const bool Explosion = O->Kind == EXPLOSION, Shield = ShieldIsUp(O);
-    ProbeX[K] = O->Position.x;
-    ProbeY[K] = O->Position.y;
-    ProbeReach[K] = Explosion ? 0.0f : ReachOf(Shield ? ShieldSize : CollisionDistance);
-    ProbeExplosion[K] = Explosion;
-    ProbeShield[K] = Shield;
+constexpr std::uint64_t KEY_GAP = std::uint64_t{1} << 32;
+
+std::vector<ObjectStruct*> SlotObject;
+std::vector<std::uint64_t> SlotKey;
+std::vector<int> SlotNext;                   // -1 at the end of the list
+std::vector<char> SlotIsShip;                // offered to every pass instead of sitting in the grid
+std::vector<int> SlotCell, CellPrev, CellNext;   // -1: not in the grid
+std::vector<int> CellHead;
+std::vector<int> ShipSlots, Candidates;
+
+float ReachPlain = 0.0f, ReachShielded = 0.0f;
+bool GridUsed = false;
+double GridLeft = 0.0, GridBottom = 0.0, CellSize = 1.0;
+int Columns = 1, Rows = 1;
+
+bool IsFinite(const Vector& P) { return std::isfinite(P.x) && std::isfinite(P.y); }
+
+int CellAlong(double Value, double Origin, int Count) {
+    const double Cell = std::floor((Value - Origin) / CellSize);
+    if (!(Cell > 0.0)) return 0;
+    return Cell >= Count - 1 ? Count - 1 : static_cast<int>(Cell);
 }
 
-void TakeProbes() {
-    Probed.clear();
-    for (ObjectStruct* O = ObjectList; O != nullptr; O = O->Next) Probed.push_back(O);
-    const std::size_t Count = Probed.size();
-    for (auto* V : {&ProbeX, &ProbeY, &ProbeReach}) V->resize(Count);
-    for (auto* V : {&ProbeExplosion, &ProbeShield}) V->resize(Count);
-    for (std::size_t K = 0; K < Count; ++K) ReadProbe(K);
+int CellOf(const Vector& P) {
+    return CellAlong(P.y, GridBottom, Rows) * Columns + CellAlong(P.x, GridLeft, Columns);
 }
 
-std::size_t IndexOf(const ObjectStruct* O) {
-    return static_cast<std::size_t>(std::find(Probed.begin(), Probed.end(), O) - Probed.begin());
+void Place(int Slot) {
+    SlotCell[Slot] = -1;
+    const ObjectStruct* O = SlotObject[Slot];
+    if (!GridUsed || SlotIsShip[Slot] != 0 || !IsFinite(O->Position)) return;
+    const int Cell = CellOf(O->Position);
+    SlotCell[Slot] = Cell;
+    CellPrev[Slot] = -1;
+    CellNext[Slot] = CellHead[Cell];
+    if (CellHead[Cell] >= 0) CellPrev[CellHead[Cell]] = Slot;
+    CellHead[Cell] = Slot;
 }
 
-bool StillFollows(std::size_t K) {
-    const ObjectStruct* Follower = K + 1 < Probed.size() ? Probed[K + 1] : nullptr;
-    return Probed[K]->Next == Follower;
+void Unplace(int Slot) {
+    const int Cell = SlotCell[Slot];
+    if (Cell < 0) return;
+    if (CellPrev[Slot] >= 0) CellNext[CellPrev[Slot]] = CellNext[Slot];
+    else CellHead[Cell] = CellNext[Slot];
+    if (CellNext[Slot] >= 0) CellPrev[CellNext[Slot]] = CellPrev[Slot];
+    SlotCell[Slot] = -1;
 }
 
-// Brings the probes up to date after the contact of Probed[I] and
-// Probed[J]; I and J then index the same two objects again.
-void ReprobeAfterContact(std::size_t& I, std::size_t& J) {
-    if (StillFollows(I) && StillFollows(J)) {
-        ReadProbe(I);
-        ReadProbe(J);
-        return;
+int AddSlot(ObjectStruct* O, std::uint64_t Key) {
+    SlotObject.push_back(O);
+    SlotKey.push_back(Key);
+    SlotNext.push_back(-1);
+    SlotIsShip.push_back(O->Kind == SHIP ? 1 : 0);
+    for (auto* V : {&SlotCell, &CellPrev, &CellNext}) V->push_back(-1);
+    const int Slot = static_cast<int>(SlotObject.size()) - 1;
+    if (O->Kind == SHIP) ShipSlots.push_back(Slot);
+    return Slot;
+}
+
+// The grid covers where the objects are, at most a margin beyond the field
+// on each side (whatever lies further out shares the outermost cells), in
+// cells at least as wide as the contact distance and not many more than
+// there are objects.
+void LayOutGrid() {
+    double Left = INFINITY, Right = -INFINITY, Bottom = INFINITY, Top = -INFINITY;
+    for (std::size_t Slot = 0; Slot < SlotObject.size(); ++Slot) {
+        const Vector& P = SlotObject[Slot]->Position;
+        if (SlotIsShip[Slot] != 0 || !IsFinite(P)) continue;
+        Left = std::min(Left, static_cast<double>(P.x));
+        Right = std::max(Right, static_cast<double>(P.x));
+        Bottom = std::min(Bottom, static_cast<double>(P.y));
+        Top = std::max(Top, static_cast<double>(P.y));
     }
-    const ObjectStruct* A = Probed[I];
-    const ObjectStruct* B = Probed[J];
-    TakeProbes();
-    I = IndexOf(A);
-    J = IndexOf(B);
-}
-
-// The first index from J on whose object is in contact with a first member
-// at (X, Y) without shield, or the end. Contacts are rare, so blocks of
-// eight are tested without a branch and only a block with a contact is
-// searched one by one.
-std::size_t NextContact(std::size_t J, float X, float Y) {
-    const std::size_t Count = Probed.size();
-    const float* Xs = ProbeX.data();
-    const float* Ys = ProbeY.data();
-    const float* Reach = ProbeReach.data();
-    for (; J + 8 <= Count; J += 8) {
-        bool Any = false;
-        for (std::size_t K = J; K < J + 8; ++K)
-            Any |= (std::fabs(X - Xs[K]) < Reach[K]) & (std::fabs(Y - Ys[K]) < Reach[K]);
-        if (Any) break;
+    GridUsed = ReachPlain > 0.0f && Left <= Right;
+    if (!GridUsed) return;
+    const Rect Field = Screen.Load();
+    const double Margin = std::max(64.0, 2.0 * static_cast<double>(ReachPlain));
+    Left = std::max(Left, Field.xLeft - Margin);
+    Right = std::min(Right, Field.xRight + Margin);
+    Bottom = std::max(Bottom, Field.yBottom - Margin);
+    Top = std::min(Top, Field.yTop + Margin);
+    if (Left > Right) Left = Right = (Left + Right) / 2.0;
+    if (Bottom > Top) Bottom = Top = (Bottom + Top) / 2.0;
+    GridLeft = Left;
+    GridBottom = Bottom;
+    const double MostCells = 4.0 * static_cast<double>(SlotObject.size()) + 1024.0;
+    CellSize = static_cast<double>(ReachPlain);
+    for (;;) {
+        const double Across = std::floor((Right - Left) / CellSize) + 1.0;
+        const double Up = std::floor((Top - Bottom) / CellSize) + 1.0;
+        if (Across * Up <= MostCells) {
+            Columns = static_cast<int>(Across);
+            Rows = static_cast<int>(Up);
+            break;
+        }
+        CellSize *= std::sqrt(Across * Up / MostCells) * 1.01;
     }
-    for (; J < Count; ++J)
-        if (std::fabs(X - Xs[J]) < Reach[J] && std::fabs(Y - Ys[J]) < Reach[J]) return J;
-    return Count;
+    CellHead.assign(static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows), -1);
 }
 
-// The same for a first member with its shield up: the contact distance is
-// then ShieldSize for everything but an explosion.
-std::size_t NextContactShielded(std::size_t J, float X, float Y) {
-    const float Reach = ReachOf(ShieldSize);
-    for (; J < Probed.size(); ++J)
-        if (ProbeExplosion[J] == 0 && std::fabs(X - ProbeX[J]) < Reach && std::fabs(Y - ProbeY[J]) < Reach)
-            return J;
-    return Probed.size();
+void TakeSlots() {
+    SlotObject.clear();
+    SlotKey.clear();
+    SlotNext.clear();
+    SlotIsShip.clear();
+    SlotCell.clear();
+    CellPrev.clear();
+    CellNext.clear();
+    ShipSlots.clear();
+    std::uint64_t Key = 0;
+    for (ObjectStruct* O = ObjectList; O != nullptr; O = O->Next) {
+        const int Slot = AddSlot(O, Key += KEY_GAP);
+        if (Slot > 0) SlotNext[Slot - 1] = Slot;
+    }
+    ReachPlain = ReachOf(CollisionDistance);
+    ReachShielded = ReachOf(ShieldSize);
+    LayOutGrid();
+    for (std::size_t Slot = 0; Slot < SlotObject.size(); ++Slot) Place(static_cast<int>(Slot));
+}
+
+void RenumberKeys() {
+    std::uint64_t Key = 0;
+    for (int Slot = SlotObject.empty() ? -1 : 0; Slot >= 0; Slot = SlotNext[Slot]) SlotKey[Slot] = Key += KEY_GAP;
+}
+
+// Gives slots to the records that a contact inserted behind Slot's object,
+// up to the object of OldNext, its successor before the contact.
+void AdoptInserted(int Slot, int OldNext) {
+    const ObjectStruct* End = OldNext >= 0 ? SlotObject[OldNext] : nullptr;
+    std::uint64_t Count = 0;
+    for (const ObjectStruct* O = SlotObject[Slot]->Next; O != End; O = O->Next) ++Count;
+    if (Count == 0) return;
+    auto Gap = [&] { return (OldNext >= 0 ? SlotKey[OldNext] : SlotKey[Slot] + KEY_GAP) - SlotKey[Slot]; };
+    if (Gap() <= Count) RenumberKeys();
+    const std::uint64_t Step = Gap() / (Count + 1);
+    int Last = Slot;
+    std::uint64_t Key = SlotKey[Slot];
+    for (ObjectStruct* O = SlotObject[Slot]->Next; O != End; O = O->Next) {
+        const int New = AddSlot(O, Key += Step);
+        SlotNext[Last] = New;
+        Last = New;
+        Place(New);
+    }
+    SlotNext[Last] = OldNext;
+}
+
+// Whether B is in contact with a first member at A's present position: the
+// float test described above, with A's shield as noted for its pass.
+bool InContact(const ObjectStruct* A, bool AShield, const ObjectStruct* B) {
+    if (B->Kind == EXPLOSION) return false;
+    const float Reach = AShield || ShieldIsUp(B) ? ReachShielded : ReachPlain;
+    return std::fabs(A->Position.x - B->Position.x) < Reach && std::fabs(A->Position.y - B->Position.y) < Reach;
+}
+
+// Handles the contact of the objects of slots A and B and brings the slots
+// and the grid up to date: break-ups insert pieces and move the broken
+// asteroid.
+void Contact(int A, bool AShield, int B) {
+    const int NextA = SlotNext[A], NextB = SlotNext[B];
+    ObjectStruct* BObject = SlotObject[B];
+    Collide(SlotObject[A], AShield, BObject, ShieldIsUp(BObject));
+    AdoptInserted(A, NextA);
+    AdoptInserted(B, NextB);
+    for (const int Slot : {A, B}) {
+        Unplace(Slot);
+        Place(Slot);
+    }
+}
+
+// The candidates of a pass: the objects after After in the list that may be
+// within reach of the object of slot A, in list order.
+void GatherCandidates(int A, int After) {
+    Candidates.clear();
+    const std::uint64_t From = SlotKey[After];
+    const Vector& P = SlotObject[A]->Position;
+    if (GridUsed && IsFinite(P)) {
+        const double X = static_cast<double>(P.x), Y = static_cast<double>(P.y);
+        const double R = static_cast<double>(ReachPlain);
+        const int Column0 = CellAlong(X - R, GridLeft, Columns), Column1 = CellAlong(X + R, GridLeft, Columns);
+        const int Row0 = CellAlong(Y - R, GridBottom, Rows), Row1 = CellAlong(Y + R, GridBottom, Rows);
+        for (int Row = Row0; Row <= Row1; ++Row)
+            for (int Column = Column0; Column <= Column1; ++Column)
+                for (int Slot = CellHead[Row * Columns + Column]; Slot >= 0; Slot = CellNext[Slot])
+                    if (SlotKey[Slot] > From) Candidates.push_back(Slot);
+    }
+    for (const int Slot : ShipSlots)
+        if (SlotKey[Slot] > From) Candidates.push_back(Slot);
+    std::sort(Candidates.begin(), Candidates.end(), [](int L, int R) { return SlotKey[L] < SlotKey[R]; });
+}
+
+// The pass of a first member without shield.
+void PassThroughGrid(int A) {
+    const ObjectStruct* AObject = SlotObject[A];
+    int Done = A;   // the last slot tested, in list order
+    GatherCandidates(A, Done);
+    for (std::size_t K = 0; K < Candidates.size(); ++K) {
+        const int B = Candidates[K];
+        if (!InContact(AObject, false, SlotObject[B])) continue;
+        const int Boundary = SlotNext[B];
+        Contact(A, false, B);
+        // On from B's successor as the list now stands: B's pieces first.
+        Done = B;
+        for (int Piece = SlotNext[B]; Piece != Boundary; Piece = SlotNext[Piece]) {
+            Done = Piece;
+            if (InContact(AObject, false, SlotObject[Piece])) Contact(A, false, Piece);
+        }
+        GatherCandidates(A, Done);
+        K = static_cast<std::size_t>(-1);
+    }
+}
+
+// The pass of a first member with its shield up: the contact distance is
+// then ShieldSize for everything but an explosion, and the rest of the list
+// is walked.
+void PassAlongList(int A) {
+    const ObjectStruct* AObject = SlotObject[A];
+    for (int B = SlotNext[A]; B >= 0; B = SlotNext[B])
+        if (InContact(AObject, true, SlotObject[B])) Contact(A, true, B);
 }
 
 }  // namespace
@@ -513,20 +672,13 @@ void GenerateAsteroids() {
 // Collisions and explosions
 
 void CheckForCollisions() {
-    TakeProbes();
-    std::size_t I = 0;   // Probed[I] is A
-    for (ObjectStruct* A = ObjectList; A != nullptr; A = A->Next, ++I) {
-        if (A->Kind == EXPLOSION) continue;
+    TakeSlots();
+    for (int A = SlotObject.empty() ? -1 : 0; A >= 0; A = SlotNext[A]) {
+        if (SlotObject[A]->Kind == EXPLOSION) continue;
         // Noted once: A keeps this shield state, and its present kind, for
         // its whole pass, even after it has been destroyed in it.
-        const bool AShield = ShieldIsUp(A);
-        for (std::size_t J = I + 1;; ++J) {
-            J = AShield ? NextContactShielded(J, ProbeX[I], ProbeY[I]) : NextContact(J, ProbeX[I], ProbeY[I]);
-            if (J >= Probed.size()) break;
-            Collide(A, AShield, Probed[J], ProbeShield[J] != 0);
-            // On from B's successor as the list now stands.
-            ReprobeAfterContact(I, J);
-        }
+        if (ShieldIsUp(SlotObject[A])) PassAlongList(A);
+        else PassThroughGrid(A);
     }
 }
 
@@ -564,8 +716,7 @@ void FinishExplosions() {
             if (Object->ExplosionLife <= 0) {
                 if (LastKept != nullptr) LastKept->Next = Next;
                 else ObjectList = Next;
-                Object->Next = FreeList;
-                FreeList = Object;
+                FreeObject(Object);
                 DrawObject(Object, 1);
                 continue;
             }
