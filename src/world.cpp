@@ -202,22 +202,29 @@ void Collide(ObjectStruct* A, bool AShield, ObjectStruct* B, bool BShield) {
 
 // The collision test finds the second members of a pass through a uniform
 // grid instead of testing every later object, and still meets them in list
-// order, one after another as the plain pair scan does, so that every
-// outcome (which contact comes first, every random draw, the list order) is
-// the same.
+// order, as the plain pair scan does, so that every outcome (which contact
+// comes first, every random draw, the list order) is the same.
 //
 // Each object has a slot: its record, the slot of its successor (a mirror of
 // Next) and a key that grows along the list. The keys start 2^32 apart; the
 // pieces of a break-up, inserted behind the broken asteroid, get keys
 // between its key and its old successor's (all keys are given anew when a
-// gap is too narrow). Objects that are not ships sit in the grid by
-// position; ships (the only objects with a shield, which widens the contact
-// distance) are few and are offered to every pass. A pass takes the objects
-// after A from the grid cells within reach of A, orders them by key and
-// tests them one by one. After a contact the pieces it inserted behind B are
-// walked directly, as the list has them, and the candidates are taken anew
-// from the grid (A itself moves when it breaks up). A first member with its
-// shield up walks the whole rest of the list: that is at most the ships.
+// gap is too narrow). Ships (the only objects with a shield, which widens
+// the contact distance) are few and are offered to every pass; every other
+// object that is not an explosion sits in the grid by position. Until a
+// contact changes it, an object sits in its cell's part of one array of
+// positions, all cells one after another, so that the cells of a row within
+// reach of A are one run of that array; an object that a contact moved or
+// made sits in a short list of its cell instead, and one that exploded
+// leaves the grid.
+//
+// Only a contact changes what the test reads (the two members' kinds,
+// positions and shields, and the list when one breaks up). So a pass looks
+// among the objects after A within reach for the one in contact that comes
+// first in the list, handles that contact, walks the pieces it inserted
+// behind B one by one as the list has them, and then looks again from
+// there (A itself moves when it breaks up). A first member with its shield
+// up walks the whole rest of the list: that is at most the ships.
 //
 // Contact is a truncated difference strictly within D on both axes. For a
 // whole D that is the same as the float difference itself lying strictly
@@ -235,51 +242,79 @@ float ReachOf(int Distance) {
 }
 
 constexpr std::uint64_t KEY_GAP = std::uint64_t{1} << 32;
+constexpr std::uint64_t NO_KEY = UINT64_MAX;
 
 std::vector<ObjectStruct*> SlotObject;
 std::vector<std::uint64_t> SlotKey;
-std::vector<int> SlotNext;                   // -1 at the end of the list
-std::vector<char> SlotIsShip;                // offered to every pass instead of sitting in the grid
-std::vector<int> SlotCell, CellPrev, CellNext;   // -1: not in the grid
-std::vector<int> CellHead;
-std::vector<int> ShipSlots, Candidates;
+std::vector<int> SlotNext;       // -1 at the end of the list
+std::vector<char> SlotIsShip;    // offered to every pass instead of sitting in the grid
+// Read from the record when the slot is made and again after each contact
+// of its object: its kind is EXPLOSION, and its position.
+std::vector<char> SlotDead;
+std::vector<float> SlotX, SlotY;
+std::vector<int> SlotEntry;      // its place in the array of positions, or -1
+std::vector<int> SlotCell;       // the cell whose short list holds it, or -1
+std::vector<int> ExtraPrev, ExtraNext;
+std::vector<int> ShipSlots;
+
+// The array of positions: cell C holds entries CellStart[C] up to
+// CellStart[C + 1]. An entry whose object has left it has x NaN, which is
+// in contact with nothing.
+std::vector<float> EntryX, EntryY;
+std::vector<int> EntrySlot, CellStart, ExtraHead;
+std::vector<int> CellFill;   // where the next entry of each cell goes while the array is built
 
 float ReachPlain = 0.0f, ReachShielded = 0.0f;
 bool GridUsed = false;
-double GridLeft = 0.0, GridBottom = 0.0, CellSize = 1.0;
+double GridLeft = 0.0, GridBottom = 0.0, CellSize = 1.0, PerCell = 1.0;
 int Columns = 1, Rows = 1;
 
-bool IsFinite(const Vector& P) { return std::isfinite(P.x) && std::isfinite(P.y); }
 
 int CellAlong(double Value, double Origin, int Count) {
-    const double Cell = std::floor((Value - Origin) / CellSize);
+    const double Cell = std::floor((Value - Origin) * PerCell);
     if (!(Cell > 0.0)) return 0;
     return Cell >= Count - 1 ? Count - 1 : static_cast<int>(Cell);
 }
 
 int CellOf(const Vector& P) {
-    return CellAlong(P.y, GridBottom, Rows) * Columns + CellAlong(P.x, GridLeft, Columns);
+    return CellAlong(static_cast<double>(P.y), GridBottom, Rows) * Columns +
+           CellAlong(static_cast<double>(P.x), GridLeft, Columns);
 }
 
-void Place(int Slot) {
-    SlotCell[Slot] = -1;
-    const ObjectStruct* O = SlotObject[Slot];
-    if (!GridUsed || SlotIsShip[Slot] != 0 || !IsFinite(O->Position)) return;
-    const int Cell = CellOf(O->Position);
-    SlotCell[Slot] = Cell;
-    CellPrev[Slot] = -1;
-    CellNext[Slot] = CellHead[Cell];
-    if (CellHead[Cell] >= 0) CellPrev[CellHead[Cell]] = Slot;
-    CellHead[Cell] = Slot;
+bool Gridded(int Slot) {
+    return GridUsed && SlotIsShip[Slot] == 0 && SlotDead[Slot] == 0 && std::isfinite(SlotX[Slot]) &&
+           std::isfinite(SlotY[Slot]);
 }
 
+// Takes the object of Slot out of the grid.
 void Unplace(int Slot) {
+    if (SlotEntry[Slot] >= 0) {
+        EntryX[static_cast<std::size_t>(SlotEntry[Slot])] = NAN;
+        SlotEntry[Slot] = -1;
+    }
     const int Cell = SlotCell[Slot];
     if (Cell < 0) return;
-    if (CellPrev[Slot] >= 0) CellNext[CellPrev[Slot]] = CellNext[Slot];
-    else CellHead[Cell] = CellNext[Slot];
-    if (CellNext[Slot] >= 0) CellPrev[CellNext[Slot]] = CellPrev[Slot];
+    if (ExtraPrev[Slot] >= 0) ExtraNext[ExtraPrev[Slot]] = ExtraNext[Slot];
+    else ExtraHead[Cell] = ExtraNext[Slot];
+    if (ExtraNext[Slot] >= 0) ExtraPrev[ExtraNext[Slot]] = ExtraPrev[Slot];
     SlotCell[Slot] = -1;
+}
+
+// Reads the object of Slot again and puts it into its cell's short list,
+// where it now belongs.
+void Replace(int Slot) {
+    Unplace(Slot);
+    const ObjectStruct* O = SlotObject[Slot];
+    SlotDead[Slot] = O->Kind == EXPLOSION ? 1 : 0;
+    SlotX[Slot] = O->Position.x;
+    SlotY[Slot] = O->Position.y;
+    if (!Gridded(Slot)) return;
+    const int Cell = CellOf(O->Position);
+    SlotCell[Slot] = Cell;
+    ExtraPrev[Slot] = -1;
+    ExtraNext[Slot] = ExtraHead[Cell];
+    if (ExtraHead[Cell] >= 0) ExtraPrev[ExtraHead[Cell]] = Slot;
+    ExtraHead[Cell] = Slot;
 }
 
 int AddSlot(ObjectStruct* O, std::uint64_t Key) {
@@ -287,7 +322,10 @@ int AddSlot(ObjectStruct* O, std::uint64_t Key) {
     SlotKey.push_back(Key);
     SlotNext.push_back(-1);
     SlotIsShip.push_back(O->Kind == SHIP ? 1 : 0);
-    for (auto* V : {&SlotCell, &CellPrev, &CellNext}) V->push_back(-1);
+    SlotDead.push_back(O->Kind == EXPLOSION ? 1 : 0);
+    SlotX.push_back(O->Position.x);
+    SlotY.push_back(O->Position.y);
+    for (auto* V : {&SlotEntry, &SlotCell, &ExtraPrev, &ExtraNext}) V->push_back(-1);
     const int Slot = static_cast<int>(SlotObject.size()) - 1;
     if (O->Kind == SHIP) ShipSlots.push_back(Slot);
     return Slot;
@@ -299,28 +337,34 @@ int AddSlot(ObjectStruct* O, std::uint64_t Key) {
 // there are objects.
 void LayOutGrid() {
     double Left = INFINITY, Right = -INFINITY, Bottom = INFINITY, Top = -INFINITY;
-    for (std::size_t Slot = 0; Slot < SlotObject.size(); ++Slot) {
-        const Vector& P = SlotObject[Slot]->Position;
-        if (SlotIsShip[Slot] != 0 || !IsFinite(P)) continue;
-        Left = std::min(Left, static_cast<double>(P.x));
-        Right = std::max(Right, static_cast<double>(P.x));
-        Bottom = std::min(Bottom, static_cast<double>(P.y));
-        Top = std::max(Top, static_cast<double>(P.y));
+    const std::size_t Count = SlotObject.size();
+    GridUsed = ReachPlain > 0.0f;
+    for (std::size_t Slot = 0; Slot < Count && GridUsed; ++Slot) {
+        if (!Gridded(static_cast<int>(Slot))) continue;
+        const double X = static_cast<double>(SlotX[Slot]), Y = static_cast<double>(SlotY[Slot]);
+        Left = std::min(Left, X);
+        Right = std::max(Right, X);
+        Bottom = std::min(Bottom, Y);
+        Top = std::max(Top, Y);
     }
-    GridUsed = ReachPlain > 0.0f && Left <= Right;
-    if (!GridUsed) return;
-    const Rect Field = Screen.Load();
-    const double Margin = std::max(64.0, 2.0 * static_cast<double>(ReachPlain));
-    Left = std::max(Left, Field.xLeft - Margin);
-    Right = std::min(Right, Field.xRight + Margin);
-    Bottom = std::max(Bottom, Field.yBottom - Margin);
-    Top = std::min(Top, Field.yTop + Margin);
-    if (Left > Right) Left = Right = (Left + Right) / 2.0;
-    if (Bottom > Top) Bottom = Top = (Bottom + Top) / 2.0;
+    if (!(Left <= Right)) {
+        // Nothing to put in it: one cell, for pieces that may yet come.
+        Left = Right = Bottom = Top = 0.0;
+    }
+    if (GridUsed) {
+        const Rect Field = Screen.Load();
+        const double Margin = std::max(64.0, 2.0 * static_cast<double>(ReachPlain));
+        Left = std::max(Left, Field.xLeft - Margin);
+        Right = std::min(Right, Field.xRight + Margin);
+        Bottom = std::max(Bottom, Field.yBottom - Margin);
+        Top = std::min(Top, Field.yTop + Margin);
+        if (Left > Right) Left = Right = (Left + Right) / 2.0;
+        if (Bottom > Top) Bottom = Top = (Bottom + Top) / 2.0;
+    }
     GridLeft = Left;
     GridBottom = Bottom;
-    const double MostCells = 4.0 * static_cast<double>(SlotObject.size()) + 1024.0;
-    CellSize = static_cast<double>(ReachPlain);
+    const double MostCells = 4.0 * static_cast<double>(Count) + 1024.0;
+    CellSize = std::max(static_cast<double>(ReachPlain), 1.0);
     for (;;) {
         const double Across = std::floor((Right - Left) / CellSize) + 1.0;
         const double Up = std::floor((Top - Bottom) / CellSize) + 1.0;
@@ -331,27 +375,58 @@ void LayOutGrid() {
         }
         CellSize *= std::sqrt(Across * Up / MostCells) * 1.01;
     }
-    CellHead.assign(static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows), -1);
+    PerCell = 1.0 / CellSize;
+    const std::size_t Cells = static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows);
+    ExtraHead.assign(Cells, -1);
+    CellStart.assign(Cells + 1, 0);
+    // A counting sort by cell; within a cell the entries keep the list order.
+    for (std::size_t Slot = 0; Slot < Count; ++Slot) {
+        if (!Gridded(static_cast<int>(Slot))) continue;
+        const int Cell = CellOf(Vector{SlotX[Slot], SlotY[Slot]});
+        SlotEntry[Slot] = Cell;   // for now the cell; its entry below
+        CellStart[static_cast<std::size_t>(Cell) + 1] += 1;
+    }
+    for (std::size_t C = 0; C < Cells; ++C) CellStart[C + 1] += CellStart[C];
+    const std::size_t Entries = static_cast<std::size_t>(CellStart[Cells]);
+    EntryX.resize(Entries);
+    EntryY.resize(Entries);
+    EntrySlot.resize(Entries);
+    CellFill.assign(CellStart.begin(), CellStart.end() - 1);
+    for (std::size_t Slot = 0; Slot < Count; ++Slot) {
+        if (SlotEntry[Slot] < 0) continue;
+        const std::size_t Entry = static_cast<std::size_t>(CellFill[static_cast<std::size_t>(SlotEntry[Slot])]++);
+        EntryX[Entry] = SlotX[Slot];
+        EntryY[Entry] = SlotY[Slot];
+        EntrySlot[Entry] = static_cast<int>(Slot);
+        SlotEntry[Slot] = static_cast<int>(Entry);
+    }
 }
 
 void TakeSlots() {
     SlotObject.clear();
-    SlotKey.clear();
-    SlotNext.clear();
-    SlotIsShip.clear();
-    SlotCell.clear();
-    CellPrev.clear();
-    CellNext.clear();
+    for (ObjectStruct* O = ObjectList; O != nullptr; O = O->Next) SlotObject.push_back(O);
+    const std::size_t Count = SlotObject.size();
+    SlotKey.resize(Count);
+    SlotNext.resize(Count);
+    SlotIsShip.resize(Count);
+    SlotDead.resize(Count);
+    SlotX.resize(Count);
+    SlotY.resize(Count);
+    for (auto* V : {&SlotEntry, &SlotCell, &ExtraPrev, &ExtraNext}) V->assign(Count, -1);
     ShipSlots.clear();
-    std::uint64_t Key = 0;
-    for (ObjectStruct* O = ObjectList; O != nullptr; O = O->Next) {
-        const int Slot = AddSlot(O, Key += KEY_GAP);
-        if (Slot > 0) SlotNext[Slot - 1] = Slot;
+    for (std::size_t Slot = 0; Slot < Count; ++Slot) {
+        const ObjectStruct* O = SlotObject[Slot];
+        SlotKey[Slot] = (Slot + 1) * KEY_GAP;
+        SlotNext[Slot] = Slot + 1 < Count ? static_cast<int>(Slot + 1) : -1;
+        SlotIsShip[Slot] = O->Kind == SHIP ? 1 : 0;
+        SlotDead[Slot] = O->Kind == EXPLOSION ? 1 : 0;
+        SlotX[Slot] = O->Position.x;
+        SlotY[Slot] = O->Position.y;
+        if (O->Kind == SHIP) ShipSlots.push_back(static_cast<int>(Slot));
     }
     ReachPlain = ReachOf(CollisionDistance);
     ReachShielded = ReachOf(ShieldSize);
     LayOutGrid();
-    for (std::size_t Slot = 0; Slot < SlotObject.size(); ++Slot) Place(static_cast<int>(Slot));
 }
 
 void RenumberKeys() {
@@ -375,7 +450,7 @@ void AdoptInserted(int Slot, int OldNext) {
         const int New = AddSlot(O, Key += Step);
         SlotNext[Last] = New;
         Last = New;
-        Place(New);
+        Replace(New);
     }
     SlotNext[Last] = OldNext;
 }
@@ -390,58 +465,69 @@ bool InContact(const ObjectStruct* A, bool AShield, const ObjectStruct* B) {
 
 // Handles the contact of the objects of slots A and B and brings the slots
 // and the grid up to date: break-ups insert pieces and move the broken
-// asteroid.
+// asteroid, and explosions leave the grid.
 void Contact(int A, bool AShield, int B) {
     const int NextA = SlotNext[A], NextB = SlotNext[B];
     ObjectStruct* BObject = SlotObject[B];
     Collide(SlotObject[A], AShield, BObject, ShieldIsUp(BObject));
     AdoptInserted(A, NextA);
     AdoptInserted(B, NextB);
-    for (const int Slot : {A, B}) {
-        Unplace(Slot);
-        Place(Slot);
-    }
+    Replace(A);
+    Replace(B);
 }
 
-// The candidates of a pass: the objects after After in the list that may be
-// within reach of the object of slot A, in list order.
-void GatherCandidates(int A, int After) {
-    Candidates.clear();
+// Of the objects after After in the list, the first in contact with the
+// object of slot A (without shield), or -1.
+int FirstContact(int A, int After) {
     const std::uint64_t From = SlotKey[After];
-    const Vector& P = SlotObject[A]->Position;
-    if (GridUsed && IsFinite(P)) {
-        const double X = static_cast<double>(P.x), Y = static_cast<double>(P.y);
+    std::uint64_t BestKey = NO_KEY;
+    int Best = -1;
+    auto Consider = [&](int Slot) {
+        const std::uint64_t Key = SlotKey[Slot];
+        if (Key > From && Key < BestKey) {
+            BestKey = Key;
+            Best = Slot;
+        }
+    };
+    const ObjectStruct* AObject = SlotObject[A];
+    const float X = SlotX[A], Y = SlotY[A];
+    if (GridUsed && std::isfinite(X) && std::isfinite(Y)) {
         const double R = static_cast<double>(ReachPlain);
-        const int Column0 = CellAlong(X - R, GridLeft, Columns), Column1 = CellAlong(X + R, GridLeft, Columns);
-        const int Row0 = CellAlong(Y - R, GridBottom, Rows), Row1 = CellAlong(Y + R, GridBottom, Rows);
-        for (int Row = Row0; Row <= Row1; ++Row)
-            for (int Column = Column0; Column <= Column1; ++Column)
-                for (int Slot = CellHead[Row * Columns + Column]; Slot >= 0; Slot = CellNext[Slot])
-                    if (SlotKey[Slot] > From) Candidates.push_back(Slot);
+        const int Column0 = CellAlong(static_cast<double>(X) - R, GridLeft, Columns);
+        const int Column1 = CellAlong(static_cast<double>(X) + R, GridLeft, Columns);
+        const int Row0 = CellAlong(static_cast<double>(Y) - R, GridBottom, Rows);
+        const int Row1 = CellAlong(static_cast<double>(Y) + R, GridBottom, Rows);
+        const float Reach = ReachPlain;
+        const float* Xs = EntryX.data();
+        const float* Ys = EntryY.data();
+        for (int Row = Row0; Row <= Row1; ++Row) {
+            const int First = Row * Columns + Column0, Last = Row * Columns + Column1;
+            const int End = CellStart[static_cast<std::size_t>(Last) + 1];
+            for (int Entry = CellStart[static_cast<std::size_t>(First)]; Entry < End; ++Entry)
+                if (std::fabs(X - Xs[Entry]) < Reach && std::fabs(Y - Ys[Entry]) < Reach) Consider(EntrySlot[Entry]);
+            for (int Cell = First; Cell <= Last; ++Cell)
+                for (int Slot = ExtraHead[static_cast<std::size_t>(Cell)]; Slot >= 0; Slot = ExtraNext[Slot])
+                    if (InContact(AObject, false, SlotObject[Slot])) Consider(Slot);
+        }
     }
     for (const int Slot : ShipSlots)
-        if (SlotKey[Slot] > From) Candidates.push_back(Slot);
-    std::sort(Candidates.begin(), Candidates.end(), [](int L, int R) { return SlotKey[L] < SlotKey[R]; });
+        if (InContact(AObject, false, SlotObject[Slot])) Consider(Slot);
+    return Best;
 }
 
 // The pass of a first member without shield.
 void PassThroughGrid(int A) {
     const ObjectStruct* AObject = SlotObject[A];
-    int Done = A;   // the last slot tested, in list order
-    GatherCandidates(A, Done);
-    for (std::size_t K = 0; K < Candidates.size(); ++K) {
-        const int B = Candidates[K];
-        if (!InContact(AObject, false, SlotObject[B])) continue;
+    for (int B = FirstContact(A, A); B >= 0;) {
         const int Boundary = SlotNext[B];
         Contact(A, false, B);
         // On from B's successor as the list now stands: B's pieces first.
-        Done = B;
+        int Done = B;
         for (int Piece = SlotNext[B]; Piece != Boundary; Piece = SlotNext[Piece]) {
             Done = Piece;
             if (InContact(AObject, false, SlotObject[Piece])) Contact(A, false, Piece);
         }
-        GatherCandidates(A, Done);
-        K = static_cast<std::size_t>(-1);
+        B = FirstContact(A, Done);
     }
 }
 
@@ -674,10 +760,10 @@ void GenerateAsteroids() {
 void CheckForCollisions() {
     TakeSlots();
     for (int A = SlotObject.empty() ? -1 : 0; A >= 0; A = SlotNext[A]) {
-        if (SlotObject[A]->Kind == EXPLOSION) continue;
+        if (SlotDead[A] != 0) continue;
         // Noted once: A keeps this shield state, and its present kind, for
         // its whole pass, even after it has been destroyed in it.
-        if (ShieldIsUp(SlotObject[A])) PassAlongList(A);
+        if (SlotIsShip[A] != 0 && ShieldIsUp(SlotObject[A])) PassAlongList(A);
         else PassThroughGrid(A);
     }
 }
