@@ -206,7 +206,7 @@ void Collide(ObjectStruct* A, bool AShield, ObjectStruct* B, bool BShield) {
 // comes first, every random draw, the list order) is the same.
 //
 // Each object has a slot: its record, the slot of its successor (a mirror of
-// Next) and a key that grows along the list. The keys start 2^32 apart; the
+// Next) and a key that grows along the list. The keys start 2^20 apart; the
 // pieces of a break-up, inserted behind the broken asteroid, get keys
 // between its key and its old successor's (all keys are given anew when a
 // gap is too narrow). Ships (the only objects with a shield, which widens
@@ -221,9 +221,9 @@ void Collide(ObjectStruct* A, bool AShield, ObjectStruct* B, bool BShield) {
 // Only a contact changes what the test reads (the two members' kinds,
 // positions and shields, and the list when one breaks up). So a pass looks
 // among the objects after A within reach for the one in contact that comes
-// first in the list, handles that contact, walks the pieces it inserted
-// behind B one by one as the list has them, and then looks again from
-// there (A itself moves when it breaks up). A first member with its shield
+// first in the list, handles that contact, and then looks again for the
+// first after B, with A where it is now (it moves when it breaks up) and
+// B's pieces in the grid. A first member with its shield
 // up walks the whole rest of the list: that is at most the ships.
 //
 // Contact is a truncated difference strictly within D on both axes. For a
@@ -241,7 +241,7 @@ float ReachOf(int Distance) {
     return static_cast<double>(Reach) < Distance ? std::nextafter(Reach, INFINITY) : Reach;
 }
 
-constexpr std::uint64_t KEY_GAP = std::uint64_t{1} << 32;
+constexpr std::uint64_t KEY_GAP = std::uint64_t{1} << 20;
 constexpr std::uint64_t NO_KEY = UINT64_MAX;
 
 std::vector<ObjectStruct*> SlotObject;
@@ -515,20 +515,10 @@ int FirstContact(int A, int After) {
     return Best;
 }
 
-// The pass of a first member without shield.
+// The pass of a first member without shield. After a contact the search
+// goes on from B: B's pieces, inserted behind it, come first.
 void PassThroughGrid(int A) {
-    const ObjectStruct* AObject = SlotObject[A];
-    for (int B = FirstContact(A, A); B >= 0;) {
-        const int Boundary = SlotNext[B];
-        Contact(A, false, B);
-        // On from B's successor as the list now stands: B's pieces first.
-        int Done = B;
-        for (int Piece = SlotNext[B]; Piece != Boundary; Piece = SlotNext[Piece]) {
-            Done = Piece;
-            if (InContact(AObject, false, SlotObject[Piece])) Contact(A, false, Piece);
-        }
-        B = FirstContact(A, Done);
-    }
+    for (int B = FirstContact(A, A); B >= 0; B = FirstContact(A, B)) Contact(A, false, B);
 }
 
 // The pass of a first member with its shield up: the contact distance is
@@ -757,7 +747,15 @@ void GenerateAsteroids() {
 // ---------------------------------------------------------------------------
 // Collisions and explosions
 
+static void (*CollisionTestHook)() = nullptr;
+
+void SetCollisionTestHook(void (*Replacement)()) { CollisionTestHook = Replacement; }
+
 void CheckForCollisions() {
+    if (CollisionTestHook != nullptr) {
+        CollisionTestHook();
+        return;
+    }
     TakeSlots();
     for (int A = SlotObject.empty() ? -1 : 0; A >= 0; A = SlotNext[A]) {
         if (SlotDead[A] != 0) continue;
