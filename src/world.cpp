@@ -223,8 +223,8 @@ void Collide(ObjectStruct* A, bool AShield, ObjectStruct* B, bool BShield) {
 // among the objects after A within reach for the one in contact that comes
 // first in the list, handles that contact, and then looks again for the
 // first after B, with A where it is now (it moves when it breaks up) and
-// B's pieces in the grid. A first member with its shield
-// up walks the whole rest of the list: that is at most the ships.
+// B's pieces in the grid. A first member with its shield up (a ship: there
+// are few) walks the whole rest of the list.
 //
 // Contact is a truncated difference strictly within D on both axes. For a
 // whole D that is the same as the float difference itself lying strictly

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "test_world.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr int LONG_RUN = 2000, CAP_RUN = 60;
 #else
 // Debug and sanitizer builds: the pair scan of a full field costs seconds.
-constexpr int LONG_RUN = 300, CAP_RUN = 12;
+constexpr int LONG_RUN = 300, CAP_RUN = 20;
 #endif
 
 std::uint64_t Bits(float Value) {
@@ -163,9 +164,8 @@ TEST_F(WorldCrowds, TheGridAgreesWithThePairScanCycleByCycle) {
         // break each other up again: chains through the whole crowd.
         {"rocks in chains", Rocks, 0.05f, 7, 6, 1, 300, LONG_RUN, 300},
         {"a duel among rocks", Tyrvane, 0.03f, 3, 15, 1, 100, LONG_RUN, 150},
-        // A piece per degree: the pieces of pieces crowd the room between
-        // two neighbours in the list.
-        {"fans", Rocks, 0.2f, 360, 15, 1, 150, CAP_RUN, 3000},
+        // A piece per degree.
+        {"fans", Rocks, 0.2f, 360, 15, 1, 1500, CAP_RUN, 3000},
         // A field at the limit: break-ups make only what still fits.
         {"a full field", Rocks, 0.03f, 6, 12, 1, MAX_LIVE_OBJECTS - 30, CAP_RUN, MAX_LIVE_OBJECTS},
     };
@@ -183,6 +183,29 @@ TEST_F(WorldCrowds, TheGridAgreesWithThePairScanCycleByCycle) {
         EXPECT_GE(Want.Most, S.LeastMost);
         EXPECT_GT(Want.Explosions, S.Cycles * 2);
     }
+}
+
+// One contact that breaks up pieces of pieces of pieces within its pass:
+// a shell on an extra-large asteroid whose pieces, a piece per degree, all
+// land within its reach, and so do theirs; thousands of pieces come between
+// the asteroid and the object after it in the list.
+TEST_F(WorldCrowds, PiecesOfPiecesOfPiecesKeepTheirPlaceInTheList) {
+    auto Scene = [](void (*Collisions)()) {
+        ReturnAllObjects();
+        SeedRandom(5);
+        AsteroidBreakupFactor = 360;
+        AsteroidBreakupDistance = 1;
+        Spawn(ShellPrototype, {300.0f, 300.0f})->ShellLife = 100;
+        Spawn(AsteroidXtraLargePrototype, {300.5f, 300.5f});
+        Spawn(AsteroidSmallPrototype, {600.0f, 300.0f});
+        Spawn(AsteroidMediumPrototype, {604.0f, 296.0f});
+        Collisions();
+        return std::pair<std::uint64_t, int>{Digest() ^ static_cast<std::uint64_t>(Random()), SizeOfList(ObjectList)};
+    };
+    const auto Want = Scene(DocumentedCollisions);
+    const auto Got = Scene(CheckForCollisions);
+    EXPECT_EQ(Got, Want);
+    EXPECT_EQ(Want.second, MAX_LIVE_OBJECTS);
 }
 
 }  // namespace
