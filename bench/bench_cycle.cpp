@@ -3,8 +3,8 @@
 // - BM_Cycle/N: one whole cycle through RunOneCycle: texts, both pilots (auto
 //   play on), move and draw, firing, collisions, finished explosions,
 //   asteroid generation and the sound check.
-// - BM_Collisions/N: CheckForCollisions alone on a field without contacts, the
-//   pair loop at its full n (n - 1) / 2 cost.
+// - BM_Collisions/N: CheckForCollisions alone on a field without contacts:
+//   every object's pass finds nothing.
 // - BM_MoveAndDraw/N: MoveAndDisplayObjects alone.
 //
 // Each runs at 100, 500, 1000, 2000 and 5000 objects; the report ends with
@@ -148,14 +148,11 @@ void BM_MoveAndDraw(benchmark::State& State) {
 void BM_Collisions(benchmark::State& State) {
     PrepareOnce();
     BuildWorld(static_cast<int>(State.range(0)));
-    // Nothing moves and the grid keeps every pair apart, so each call does
-    // the same work: the whole pair loop without a contact.
+    // Nothing moves and the lattice keeps every pair apart, so each call does
+    // the same work: every pass without a contact.
     CheckForCollisions();
     for (auto _ : State) CheckForCollisions();
     State.counters["alive"] = SizeOfList(ObjectList);
-    State.counters["pairs"] = benchmark::Counter(
-        static_cast<double>(State.range(0)) * static_cast<double>(State.range(0) - 1) / 2.0,
-        benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Counts(benchmark::internal::Benchmark* Bench) {
