@@ -3,9 +3,12 @@
 // - BM_Cycle/N: one whole cycle through RunOneCycle: texts, both pilots (auto
 //   play on), move and draw, firing, collisions, finished explosions,
 //   asteroid generation and the sound check.
-// - BM_Collisions/N: CheckForCollisions alone on a field without contacts, the
-//   pair loop at its full n (n - 1) / 2 cost.
+// - BM_Collisions/N: CheckForCollisions alone on a field without contacts:
+//   every object's pass finds nothing.
 // - BM_MoveAndDraw/N: MoveAndDisplayObjects alone.
+//
+// Each runs at 100, 500, 1000, 2000 and 5000 objects; the report ends with
+// how each time grows from 1000 to 5000 objects.
 //
 // The world starts from the Tyrvane scenario with wrapping edges, the sun,
 // both ships and N - 3 small and medium asteroids and shells on a jittered grid
@@ -20,7 +23,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "displays.h"
 #include "gamethread.h"
@@ -143,19 +152,55 @@ void BM_MoveAndDraw(benchmark::State& State) {
 void BM_Collisions(benchmark::State& State) {
     PrepareOnce();
     BuildWorld(static_cast<int>(State.range(0)));
-    // Nothing moves and the grid keeps every pair apart, so each call does
-    // the same work: the whole pair loop without a contact.
+    // Nothing moves and the lattice keeps every pair apart, so each call does
+    // the same work: every pass without a contact.
     CheckForCollisions();
     for (auto _ : State) CheckForCollisions();
     State.counters["alive"] = SizeOfList(ObjectList);
-    State.counters["pairs"] = benchmark::Counter(
-        static_cast<double>(State.range(0)) * static_cast<double>(State.range(0) - 1) / 2.0,
-        benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_Cycle)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveAndDraw)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Collisions)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+void Counts(benchmark::internal::Benchmark* Bench) {
+    for (const int Count : {100, 500, 1000, 2000, 5000}) Bench->Arg(Count);
+    Bench->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Cycle)->Apply(Counts);
+BENCHMARK(BM_MoveAndDraw)->Apply(Counts);
+BENCHMARK(BM_Collisions)->Apply(Counts);
+
+// The console report, and then for each benchmark measured at 1000 and 5000
+// objects how its time grows: the ratio t(5000) / t(1000) (5 when linear, 25
+// when quadratic) and the log-log slope between the two (1 when linear).
+class SlopeReporter : public benchmark::ConsoleReporter {
+public:
+    SlopeReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& Runs) override {
+        ConsoleReporter::ReportRuns(Runs);
+        for (const Run& R : Runs) {
+            // With repetitions the median stands for the count.
+            const bool Median = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
+            if ((R.run_type != Run::RT_Iteration && !Median) || R.error_occurred) continue;
+            const std::string Name = R.run_name.str();
+            const std::size_t Slash = Name.find('/');
+            if (Slash == std::string::npos) continue;
+            const int Count = std::atoi(Name.c_str() + Slash + 1);
+            if (Count == 1000 || Count == 5000)
+                Times[Name.substr(0, Slash)][Count] = R.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [Name, ByCount] : Times) {
+            const auto Small = ByCount.find(1000), Large = ByCount.find(5000);
+            if (Small == ByCount.end() || Large == ByCount.end() || !(Small->second > 0.0)) continue;
+            const double Ratio = Large->second / Small->second;
+            std::printf("%-16s t(5000) / t(1000) = %.2f, slope %.2f (1000 to 5000, log-log)\n", Name.c_str(),
+                        Ratio, std::log(Ratio) / std::log(5.0));
+        }
+    }
+private:
+    std::map<std::string, std::map<int, double>> Times;
+};
 
 }  // namespace
 
@@ -165,7 +210,8 @@ int main(int argc, char** argv) {
     PlatformInitialize();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    SlopeReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -4,8 +4,10 @@
 // code.
 #include "enemy.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "objects.h"
 #include "utils.h"
@@ -90,7 +92,16 @@ int IsPotentialCollision(float P1x, float P1y, float V1x, float V1y, float P2x, 
 
 ObjectStruct* FindIncomingObjects(ObjectStruct* Target) {
     const float Distance = static_cast<float>(CautionDistance);
-    ObjectStruct* Head = nullptr;
+    // Gathered in list order, then sorted by time and, among equal times, by
+    // that order, as an insertion behind every member of the same time would
+    // leave them. Kept between calls so that a crowd costs no allocation
+    // once it has been seen.
+    struct Member {
+        int Time, Order;
+        ObjectStruct* Object;
+    };
+    static std::vector<Member> Incoming;
+    Incoming.clear();
     for (ObjectStruct* Object = ObjectList; Object != nullptr; Object = Object->Next) {
         if (Object == Target) continue;
         const ObjectKind Kind = Object->Kind;
@@ -102,12 +113,15 @@ ObjectStruct* FindIncomingObjects(ObjectStruct* Target) {
                                   &Latest))
             continue;
         Object->TimeToImpact = Earliest;
-        // Insert before the first later member, so that equal times keep the
-        // order of the object list.
-        ObjectStruct** Link = &Head;
-        while (*Link != nullptr && (*Link)->TimeToImpact <= Earliest) Link = &(*Link)->AuxNext;
-        Object->AuxNext = *Link;
-        *Link = Object;
+        Incoming.push_back(Member{Earliest, static_cast<int>(Incoming.size()), Object});
+    }
+    std::sort(Incoming.begin(), Incoming.end(), [](const Member& L, const Member& R) {
+        return L.Time != R.Time ? L.Time < R.Time : L.Order < R.Order;
+    });
+    ObjectStruct* Head = nullptr;
+    for (auto It = Incoming.rbegin(); It != Incoming.rend(); ++It) {
+        It->Object->AuxNext = Head;
+        Head = It->Object;
     }
     return Head;
 }

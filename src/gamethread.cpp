@@ -35,7 +35,7 @@ void InitializeForGame() {
     CanvasFillRect(MainPresentationSpace, Screen.Load(), CLR_BLACK);
     ForgetPlayerStatus();   // the fill took it
     InitializeSoundsForGame();
-    ObjectList = nullptr;
+    EmptyObjectList();
     const Rect Field = Screen.Load();
     const int Cx = (Field.xRight + Field.xLeft) / 2;
     const int Cy = (Field.yTop + Field.yBottom) / 2;

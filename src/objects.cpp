@@ -6,6 +6,25 @@
 
 #include "messages.h"
 
+// The live count: the number of records in ObjectList, kept by the pool so
+// that the field limit costs nothing to look up. Every record NewObject hands
+// out goes into ObjectList, FreeObject takes one back, and each place that
+// empties ObjectList sets it to 0.
+static int LiveObjects = 0;
+
+int LiveObjectCount() { return LiveObjects; }
+
+void FreeObject(ObjectStruct* Object) {
+    Object->Next = FreeList;
+    FreeList = Object;
+    LiveObjects -= 1;
+}
+
+void EmptyObjectList() {
+    ObjectList = nullptr;
+    LiveObjects = 0;
+}
+
 ObjectStruct* NewObject(const ObjectStruct* Like) {
     ObjectStruct* Record = FreeList;
     if (Record != nullptr) {
@@ -18,6 +37,7 @@ ObjectStruct* NewObject(const ObjectStruct* Like) {
     ClearControlsAndHistory(Record);
     Record->Next = nullptr;
     Record->AuxNext = nullptr;
+    LiveObjects += 1;
     return Record;
 }
 
@@ -36,6 +56,7 @@ void ClearControlsAndHistory(ObjectStruct* Object) {
 }
 
 void ReturnAllObjects() {
+    LiveObjects = 0;
     if (ObjectList == nullptr) return;
     ObjectStruct* Last = ObjectList;
     while (Last->Next != nullptr) Last = Last->Next;
@@ -57,6 +78,7 @@ void ReleaseAllObjects() {
     ReleaseRecords(FreeList);
     ObjectList = nullptr;
     FreeList = nullptr;
+    LiveObjects = 0;
 }
 
 int SizeOfList(const ObjectStruct* List) {

@@ -12,7 +12,16 @@
 // A new record: a copy of Like, its controls and their history cleared, on
 // no list. Ends the program ("Memory allocation failure") when no record
 // can be had.
+//
+// Every record NewObject returns belongs in ObjectList; one unlinked from it
+// goes back through FreeObject (to the head of FreeList), so that
+// LiveObjectCount stays the length of ObjectList without walking it.
 ObjectStruct* NewObject(const ObjectStruct* Like);
+void FreeObject(ObjectStruct* Object);
+int LiveObjectCount();
+// ObjectList starts empty, as at the start of a game, whose records went to
+// FreeList with the end of the last one.
+void EmptyObjectList();
 // Clears the five controls, what the keyboard or the pilot sets.
 void ClearControls(ObjectStruct* Object);
 // Clears the controls and the motion code's shield and thrust history: a

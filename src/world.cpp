@@ -49,7 +49,7 @@ int PointCount(int Count) { return std::clamp(Count, 0, MAX_OUTLINE_POINTS); }
 // MAX_LIVE_OBJECTS: asteroids that come every cycle, or shells that never
 // die, on a field that nothing leaves would otherwise grow a game's work
 // without end.
-bool FieldIsFull() { return SizeOfList(ObjectList) >= MAX_LIVE_OBJECTS; }
+bool FieldIsFull() { return LiveObjectCount() >= MAX_LIVE_OBJECTS; }
 
 bool IsBreakable(ObjectKind Kind) {
     return Kind == ASTEROID_XTRA_LARGE || Kind == ASTEROID_LARGE || Kind == ASTEROID_MEDIUM;
@@ -162,7 +162,7 @@ void BreakUp(ObjectStruct* Asteroid) {
     // this close together break each other up again at once, and a factor
     // of thousands would fill the memory within a few cycles.
     const int Fan = std::clamp(AsteroidBreakupFactor, 0, NUM_ANGLES);
-    const int Room = MAX_LIVE_OBJECTS - SizeOfList(ObjectList);
+    const int Room = MAX_LIVE_OBJECTS - LiveObjectCount();
     const int Pieces = Fan > 1 ? std::min(Fan, std::max(Room, 0) + 1) : Fan;
     ObjectStruct* Last = Asteroid;
     for (int I = 1; I < Pieces; ++I) {
@@ -200,99 +200,334 @@ void Collide(ObjectStruct* A, bool AShield, ObjectStruct* B, bool BShield) {
     B->ShieldCapacity = SaturatingAdd(B->ShieldCapacity, -1);
 }
 
-// The collision test reads, of each object in list order, its position, its
-// contact distance and whether it is an explosion or has its shield up. It
-// keeps them in contiguous arrays and scans those for the next contact
-// instead of chasing the list through memory. Only a contact changes
-// anything read here (the two members' kinds, positions and shields, and the
-// list itself when one breaks up), so after a contact the two members are
-// read again, or the whole list when pieces were inserted.
+// The collision test finds the second members of a pass through a uniform
+// grid instead of testing every later object, and still meets them in list
+// order, as the plain pair scan does, so that every outcome (which contact
+// comes first, every random draw, the list order) is the same.
+//
+// Each object has a slot: its record, the slot of its successor (a mirror of
+// Next) and a key that grows along the list. The keys start 2^20 apart; the
+// pieces of a break-up, inserted behind the broken asteroid, get keys
+// between its key and its old successor's (all keys are given anew when a
+// gap is too narrow). Ships (the only objects with a shield, which widens
+// the contact distance) are few and are offered to every pass; every other
+// object that is not an explosion sits in the grid by position. Until a
+// contact changes it, an object sits in its cell's part of one array of
+// positions, all cells one after another, so that the cells of a row within
+// reach of A are one run of that array; an object that a contact moved or
+// made sits in a short list of its cell instead, and one that exploded
+// leaves the grid.
+//
+// Only a contact changes what the test reads (the two members' kinds,
+// positions and shields, and the list when one breaks up). So a pass looks
+// among the objects after A within reach for the one in contact that comes
+// first in the list, handles that contact, and then looks again for the
+// first after B, with A where it is now (it moves when it breaks up) and
+// B's pieces in the grid. A first member with its shield up (a ship: there
+// are few) walks the whole rest of the list.
 //
 // Contact is a truncated difference strictly within D on both axes. For a
 // whole D that is the same as the float difference itself lying strictly
 // within D, and, with D rounded up to a float, within that float; a
-// difference that is not a number touches nothing.
-std::vector<float> ProbeX, ProbeY;
-std::vector<float> ProbeReach;   // D against a first member without shield; 0 for an explosion
-std::vector<char> ProbeExplosion, ProbeShield;
-std::vector<ObjectStruct*> Probed;
+// difference that is not a number touches nothing. A float difference
+// within R means the true one is within R (R is a float and rounding keeps
+// order), so B lies between A - R and A + R, and the cell of a position is a
+// monotone function of it: B's cell is in the range of cells of those two.
+// Objects whose position is not finite touch nothing and stay out of the
+// grid.
 
 float ReachOf(int Distance) {
     const float Reach = static_cast<float>(Distance);
     return static_cast<double>(Reach) < Distance ? std::nextafter(Reach, INFINITY) : Reach;
 }
 
-void ReadProbe(std::size_t K) {
-    const ObjectStruct* O = Probed[K];
-    const bool Explosion = O->Kind == EXPLOSION, Shield = ShieldIsUp(O);
-    ProbeX[K] = O->Position.x;
-    ProbeY[K] = O->Position.y;
-    ProbeReach[K] = Explosion ? 0.0f : ReachOf(Shield ? ShieldSize : CollisionDistance);
-    ProbeExplosion[K] = Explosion;
-    ProbeShield[K] = Shield;
+constexpr std::uint64_t KEY_GAP = std::uint64_t{1} << 20;
+constexpr std::uint64_t NO_KEY = UINT64_MAX;
+
+std::vector<ObjectStruct*> SlotObject;
+std::vector<std::uint64_t> SlotKey;
+std::vector<int> SlotNext;       // -1 at the end of the list
+std::vector<char> SlotIsShip;    // offered to every pass instead of sitting in the grid
+// Read from the record when the slot is made and again after each contact
+// of its object: its kind is EXPLOSION, and its position.
+std::vector<char> SlotDead;
+std::vector<float> SlotX, SlotY;
+std::vector<int> SlotEntry;      // its place in the array of positions, or -1
+std::vector<int> SlotCell;       // the cell whose short list holds it, or -1
+std::vector<int> ExtraPrev, ExtraNext;
+std::vector<int> ShipSlots;
+
+// The array of positions: cell C holds entries CellStart[C] up to
+// CellStart[C + 1]. An entry whose object has left it has x NaN, which is
+// in contact with nothing.
+std::vector<float> EntryX, EntryY;
+std::vector<int> EntrySlot, CellStart, ExtraHead;
+std::vector<int> CellFill;   // where the next entry of each cell goes while the array is built
+
+float ReachPlain = 0.0f, ReachShielded = 0.0f;
+bool GridUsed = false;
+double GridLeft = 0.0, GridBottom = 0.0, CellSize = 1.0, PerCell = 1.0;
+int Columns = 1, Rows = 1;
+
+
+int CellAlong(double Value, double Origin, int Count) {
+    const double Cell = std::floor((Value - Origin) * PerCell);
+    if (!(Cell > 0.0)) return 0;
+    return Cell >= Count - 1 ? Count - 1 : static_cast<int>(Cell);
 }
 
-void TakeProbes() {
-    Probed.clear();
-    for (ObjectStruct* O = ObjectList; O != nullptr; O = O->Next) Probed.push_back(O);
-    const std::size_t Count = Probed.size();
-    for (auto* V : {&ProbeX, &ProbeY, &ProbeReach}) V->resize(Count);
-    for (auto* V : {&ProbeExplosion, &ProbeShield}) V->resize(Count);
-    for (std::size_t K = 0; K < Count; ++K) ReadProbe(K);
+int CellOf(const Vector& P) {
+    return CellAlong(static_cast<double>(P.y), GridBottom, Rows) * Columns +
+           CellAlong(static_cast<double>(P.x), GridLeft, Columns);
 }
 
-std::size_t IndexOf(const ObjectStruct* O) {
-    return static_cast<std::size_t>(std::find(Probed.begin(), Probed.end(), O) - Probed.begin());
+bool Gridded(int Slot) {
+    return GridUsed && SlotIsShip[Slot] == 0 && SlotDead[Slot] == 0 && std::isfinite(SlotX[Slot]) &&
+           std::isfinite(SlotY[Slot]);
 }
 
-bool StillFollows(std::size_t K) {
-    const ObjectStruct* Follower = K + 1 < Probed.size() ? Probed[K + 1] : nullptr;
-    return Probed[K]->Next == Follower;
-}
-
-// Brings the probes up to date after the contact of Probed[I] and
-// Probed[J]; I and J then index the same two objects again.
-void ReprobeAfterContact(std::size_t& I, std::size_t& J) {
-    if (StillFollows(I) && StillFollows(J)) {
-        ReadProbe(I);
-        ReadProbe(J);
-        return;
+// Takes the object of Slot out of the grid.
+void Unplace(int Slot) {
+    if (SlotEntry[Slot] >= 0) {
+        EntryX[static_cast<std::size_t>(SlotEntry[Slot])] = NAN;
+        SlotEntry[Slot] = -1;
     }
-    const ObjectStruct* A = Probed[I];
-    const ObjectStruct* B = Probed[J];
-    TakeProbes();
-    I = IndexOf(A);
-    J = IndexOf(B);
+    const int Cell = SlotCell[Slot];
+    if (Cell < 0) return;
+    if (ExtraPrev[Slot] >= 0) ExtraNext[ExtraPrev[Slot]] = ExtraNext[Slot];
+    else ExtraHead[Cell] = ExtraNext[Slot];
+    if (ExtraNext[Slot] >= 0) ExtraPrev[ExtraNext[Slot]] = ExtraPrev[Slot];
+    SlotCell[Slot] = -1;
 }
 
-// The first index from J on whose object is in contact with a first member
-// at (X, Y) without shield, or the end. Contacts are rare, so blocks of
-// eight are tested without a branch and only a block with a contact is
-// searched one by one.
-std::size_t NextContact(std::size_t J, float X, float Y) {
-    const std::size_t Count = Probed.size();
-    const float* Xs = ProbeX.data();
-    const float* Ys = ProbeY.data();
-    const float* Reach = ProbeReach.data();
-    for (; J + 8 <= Count; J += 8) {
-        bool Any = false;
-        for (std::size_t K = J; K < J + 8; ++K)
-            Any |= (std::fabs(X - Xs[K]) < Reach[K]) & (std::fabs(Y - Ys[K]) < Reach[K]);
-        if (Any) break;
+// Reads the object of Slot again and puts it into its cell's short list,
+// where it now belongs.
+void Replace(int Slot) {
+    Unplace(Slot);
+    const ObjectStruct* O = SlotObject[Slot];
+    SlotDead[Slot] = O->Kind == EXPLOSION ? 1 : 0;
+    SlotX[Slot] = O->Position.x;
+    SlotY[Slot] = O->Position.y;
+    if (!Gridded(Slot)) return;
+    const int Cell = CellOf(O->Position);
+    SlotCell[Slot] = Cell;
+    ExtraPrev[Slot] = -1;
+    ExtraNext[Slot] = ExtraHead[Cell];
+    if (ExtraHead[Cell] >= 0) ExtraPrev[ExtraHead[Cell]] = Slot;
+    ExtraHead[Cell] = Slot;
+}
+
+int AddSlot(ObjectStruct* O, std::uint64_t Key) {
+    SlotObject.push_back(O);
+    SlotKey.push_back(Key);
+    SlotNext.push_back(-1);
+    SlotIsShip.push_back(O->Kind == SHIP ? 1 : 0);
+    SlotDead.push_back(O->Kind == EXPLOSION ? 1 : 0);
+    SlotX.push_back(O->Position.x);
+    SlotY.push_back(O->Position.y);
+    for (auto* V : {&SlotEntry, &SlotCell, &ExtraPrev, &ExtraNext}) V->push_back(-1);
+    const int Slot = static_cast<int>(SlotObject.size()) - 1;
+    if (O->Kind == SHIP) ShipSlots.push_back(Slot);
+    return Slot;
+}
+
+// The grid covers where the objects are, at most a margin beyond the field
+// on each side (whatever lies further out shares the outermost cells), in
+// cells at least as wide as the contact distance and not many more than
+// there are objects.
+void LayOutGrid() {
+    double Left = INFINITY, Right = -INFINITY, Bottom = INFINITY, Top = -INFINITY;
+    const std::size_t Count = SlotObject.size();
+    GridUsed = ReachPlain > 0.0f;
+    for (std::size_t Slot = 0; Slot < Count && GridUsed; ++Slot) {
+        if (!Gridded(static_cast<int>(Slot))) continue;
+        const double X = static_cast<double>(SlotX[Slot]), Y = static_cast<double>(SlotY[Slot]);
+        Left = std::min(Left, X);
+        Right = std::max(Right, X);
+        Bottom = std::min(Bottom, Y);
+        Top = std::max(Top, Y);
     }
-    for (; J < Count; ++J)
-        if (std::fabs(X - Xs[J]) < Reach[J] && std::fabs(Y - Ys[J]) < Reach[J]) return J;
-    return Count;
+    if (!(Left <= Right)) {
+        // Nothing to put in it: one cell, for pieces that may yet come.
+        Left = Right = Bottom = Top = 0.0;
+    }
+    if (GridUsed) {
+        const Rect Field = Screen.Load();
+        const double Margin = std::max(64.0, 2.0 * static_cast<double>(ReachPlain));
+        Left = std::max(Left, Field.xLeft - Margin);
+        Right = std::min(Right, Field.xRight + Margin);
+        Bottom = std::max(Bottom, Field.yBottom - Margin);
+        Top = std::min(Top, Field.yTop + Margin);
+        if (Left > Right) Left = Right = (Left + Right) / 2.0;
+        if (Bottom > Top) Bottom = Top = (Bottom + Top) / 2.0;
+    }
+    GridLeft = Left;
+    GridBottom = Bottom;
+    const double MostCells = 4.0 * static_cast<double>(Count) + 1024.0;
+    CellSize = std::max(static_cast<double>(ReachPlain), 1.0);
+    for (;;) {
+        const double Across = std::floor((Right - Left) / CellSize) + 1.0;
+        const double Up = std::floor((Top - Bottom) / CellSize) + 1.0;
+        if (Across * Up <= MostCells) {
+            Columns = static_cast<int>(Across);
+            Rows = static_cast<int>(Up);
+            break;
+        }
+        CellSize *= std::sqrt(Across * Up / MostCells) * 1.01;
+    }
+    PerCell = 1.0 / CellSize;
+    const std::size_t Cells = static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows);
+    ExtraHead.assign(Cells, -1);
+    CellStart.assign(Cells + 1, 0);
+    // A counting sort by cell; within a cell the entries keep the list order.
+    for (std::size_t Slot = 0; Slot < Count; ++Slot) {
+        if (!Gridded(static_cast<int>(Slot))) continue;
+        const int Cell = CellOf(Vector{SlotX[Slot], SlotY[Slot]});
+        SlotEntry[Slot] = Cell;   // for now the cell; its entry below
+        CellStart[static_cast<std::size_t>(Cell) + 1] += 1;
+    }
+    for (std::size_t C = 0; C < Cells; ++C) CellStart[C + 1] += CellStart[C];
+    const std::size_t Entries = static_cast<std::size_t>(CellStart[Cells]);
+    EntryX.resize(Entries);
+    EntryY.resize(Entries);
+    EntrySlot.resize(Entries);
+    CellFill.assign(CellStart.begin(), CellStart.end() - 1);
+    for (std::size_t Slot = 0; Slot < Count; ++Slot) {
+        if (SlotEntry[Slot] < 0) continue;
+        const std::size_t Entry = static_cast<std::size_t>(CellFill[static_cast<std::size_t>(SlotEntry[Slot])]++);
+        EntryX[Entry] = SlotX[Slot];
+        EntryY[Entry] = SlotY[Slot];
+        EntrySlot[Entry] = static_cast<int>(Slot);
+        SlotEntry[Slot] = static_cast<int>(Entry);
+    }
 }
 
-// The same for a first member with its shield up: the contact distance is
-// then ShieldSize for everything but an explosion.
-std::size_t NextContactShielded(std::size_t J, float X, float Y) {
-    const float Reach = ReachOf(ShieldSize);
-    for (; J < Probed.size(); ++J)
-        if (ProbeExplosion[J] == 0 && std::fabs(X - ProbeX[J]) < Reach && std::fabs(Y - ProbeY[J]) < Reach)
-            return J;
-    return Probed.size();
+void TakeSlots() {
+    SlotObject.clear();
+    for (ObjectStruct* O = ObjectList; O != nullptr; O = O->Next) SlotObject.push_back(O);
+    const std::size_t Count = SlotObject.size();
+    SlotKey.resize(Count);
+    SlotNext.resize(Count);
+    SlotIsShip.resize(Count);
+    SlotDead.resize(Count);
+    SlotX.resize(Count);
+    SlotY.resize(Count);
+    for (auto* V : {&SlotEntry, &SlotCell, &ExtraPrev, &ExtraNext}) V->assign(Count, -1);
+    ShipSlots.clear();
+    for (std::size_t Slot = 0; Slot < Count; ++Slot) {
+        const ObjectStruct* O = SlotObject[Slot];
+        SlotKey[Slot] = (Slot + 1) * KEY_GAP;
+        SlotNext[Slot] = Slot + 1 < Count ? static_cast<int>(Slot + 1) : -1;
+        SlotIsShip[Slot] = O->Kind == SHIP ? 1 : 0;
+        SlotDead[Slot] = O->Kind == EXPLOSION ? 1 : 0;
+        SlotX[Slot] = O->Position.x;
+        SlotY[Slot] = O->Position.y;
+        if (O->Kind == SHIP) ShipSlots.push_back(static_cast<int>(Slot));
+    }
+    ReachPlain = ReachOf(CollisionDistance);
+    ReachShielded = ReachOf(ShieldSize);
+    LayOutGrid();
+}
+
+void RenumberKeys() {
+    std::uint64_t Key = 0;
+    for (int Slot = SlotObject.empty() ? -1 : 0; Slot >= 0; Slot = SlotNext[Slot]) SlotKey[Slot] = Key += KEY_GAP;
+}
+
+// Gives slots to the records that a contact inserted behind Slot's object,
+// up to the object of OldNext, its successor before the contact.
+void AdoptInserted(int Slot, int OldNext) {
+    const ObjectStruct* End = OldNext >= 0 ? SlotObject[OldNext] : nullptr;
+    std::uint64_t Count = 0;
+    for (const ObjectStruct* O = SlotObject[Slot]->Next; O != End; O = O->Next) ++Count;
+    if (Count == 0) return;
+    auto Gap = [&] { return (OldNext >= 0 ? SlotKey[OldNext] : SlotKey[Slot] + KEY_GAP) - SlotKey[Slot]; };
+    if (Gap() <= Count) RenumberKeys();
+    const std::uint64_t Step = Gap() / (Count + 1);
+    int Last = Slot;
+    std::uint64_t Key = SlotKey[Slot];
+    for (ObjectStruct* O = SlotObject[Slot]->Next; O != End; O = O->Next) {
+        const int New = AddSlot(O, Key += Step);
+        SlotNext[Last] = New;
+        Last = New;
+        Replace(New);
+    }
+    SlotNext[Last] = OldNext;
+}
+
+// Whether B is in contact with a first member at A's present position: the
+// float test described above, with A's shield as noted for its pass.
+bool InContact(const ObjectStruct* A, bool AShield, const ObjectStruct* B) {
+    if (B->Kind == EXPLOSION) return false;
+    const float Reach = AShield || ShieldIsUp(B) ? ReachShielded : ReachPlain;
+    return std::fabs(A->Position.x - B->Position.x) < Reach && std::fabs(A->Position.y - B->Position.y) < Reach;
+}
+
+// Handles the contact of the objects of slots A and B and brings the slots
+// and the grid up to date: break-ups insert pieces and move the broken
+// asteroid, and explosions leave the grid.
+void Contact(int A, bool AShield, int B) {
+    const int NextA = SlotNext[A], NextB = SlotNext[B];
+    ObjectStruct* BObject = SlotObject[B];
+    Collide(SlotObject[A], AShield, BObject, ShieldIsUp(BObject));
+    AdoptInserted(A, NextA);
+    AdoptInserted(B, NextB);
+    Replace(A);
+    Replace(B);
+}
+
+// Of the objects after After in the list, the first in contact with the
+// object of slot A (without shield), or -1.
+int FirstContact(int A, int After) {
+    const std::uint64_t From = SlotKey[After];
+    std::uint64_t BestKey = NO_KEY;
+    int Best = -1;
+    auto Consider = [&](int Slot) {
+        const std::uint64_t Key = SlotKey[Slot];
+        if (Key > From && Key < BestKey) {
+            BestKey = Key;
+            Best = Slot;
+        }
+    };
+    const ObjectStruct* AObject = SlotObject[A];
+    const float X = SlotX[A], Y = SlotY[A];
+    if (GridUsed && std::isfinite(X) && std::isfinite(Y)) {
+        const double R = static_cast<double>(ReachPlain);
+        const int Column0 = CellAlong(static_cast<double>(X) - R, GridLeft, Columns);
+        const int Column1 = CellAlong(static_cast<double>(X) + R, GridLeft, Columns);
+        const int Row0 = CellAlong(static_cast<double>(Y) - R, GridBottom, Rows);
+        const int Row1 = CellAlong(static_cast<double>(Y) + R, GridBottom, Rows);
+        const float Reach = ReachPlain;
+        const float* Xs = EntryX.data();
+        const float* Ys = EntryY.data();
+        for (int Row = Row0; Row <= Row1; ++Row) {
+            const int First = Row * Columns + Column0, Last = Row * Columns + Column1;
+            const int End = CellStart[static_cast<std::size_t>(Last) + 1];
+            for (int Entry = CellStart[static_cast<std::size_t>(First)]; Entry < End; ++Entry)
+                if (std::fabs(X - Xs[Entry]) < Reach && std::fabs(Y - Ys[Entry]) < Reach) Consider(EntrySlot[Entry]);
+            for (int Cell = First; Cell <= Last; ++Cell)
+                for (int Slot = ExtraHead[static_cast<std::size_t>(Cell)]; Slot >= 0; Slot = ExtraNext[Slot])
+                    if (InContact(AObject, false, SlotObject[Slot])) Consider(Slot);
+        }
+    }
+    for (const int Slot : ShipSlots)
+        if (InContact(AObject, false, SlotObject[Slot])) Consider(Slot);
+    return Best;
+}
+
+// The pass of a first member without shield. After a contact the search
+// goes on from B: B's pieces, inserted behind it, come first.
+void PassThroughGrid(int A) {
+    for (int B = FirstContact(A, A); B >= 0; B = FirstContact(A, B)) Contact(A, false, B);
+}
+
+// The pass of a first member with its shield up: the contact distance is
+// then ShieldSize for everything but an explosion, and the rest of the list
+// is walked.
+void PassAlongList(int A) {
+    const ObjectStruct* AObject = SlotObject[A];
+    for (int B = SlotNext[A]; B >= 0; B = SlotNext[B])
+        if (InContact(AObject, true, SlotObject[B])) Contact(A, true, B);
 }
 
 }  // namespace
@@ -512,21 +747,22 @@ void GenerateAsteroids() {
 // ---------------------------------------------------------------------------
 // Collisions and explosions
 
+static void (*CollisionTestHook)() = nullptr;
+
+void SetCollisionTestHook(void (*Replacement)()) { CollisionTestHook = Replacement; }
+
 void CheckForCollisions() {
-    TakeProbes();
-    std::size_t I = 0;   // Probed[I] is A
-    for (ObjectStruct* A = ObjectList; A != nullptr; A = A->Next, ++I) {
-        if (A->Kind == EXPLOSION) continue;
+    if (CollisionTestHook != nullptr) {
+        CollisionTestHook();
+        return;
+    }
+    TakeSlots();
+    for (int A = SlotObject.empty() ? -1 : 0; A >= 0; A = SlotNext[A]) {
+        if (SlotDead[A] != 0) continue;
         // Noted once: A keeps this shield state, and its present kind, for
         // its whole pass, even after it has been destroyed in it.
-        const bool AShield = ShieldIsUp(A);
-        for (std::size_t J = I + 1;; ++J) {
-            J = AShield ? NextContactShielded(J, ProbeX[I], ProbeY[I]) : NextContact(J, ProbeX[I], ProbeY[I]);
-            if (J >= Probed.size()) break;
-            Collide(A, AShield, Probed[J], ProbeShield[J] != 0);
-            // On from B's successor as the list now stands.
-            ReprobeAfterContact(I, J);
-        }
+        if (SlotIsShip[A] != 0 && ShieldIsUp(SlotObject[A])) PassAlongList(A);
+        else PassThroughGrid(A);
     }
 }
 
@@ -564,8 +800,7 @@ void FinishExplosions() {
             if (Object->ExplosionLife <= 0) {
                 if (LastKept != nullptr) LastKept->Next = Next;
                 else ObjectList = Next;
-                Object->Next = FreeList;
-                FreeList = Object;
+                FreeObject(Object);
                 DrawObject(Object, 1);
                 continue;
             }

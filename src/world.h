@@ -28,6 +28,9 @@ void GenerateAsteroids();
 constexpr int MAX_LIVE_OBJECTS = 5000;
 
 void CheckForCollisions();
+// For the tests that hold the collision test to the plain pair scan: while a
+// replacement is set, CheckForCollisions runs it instead (null: its own).
+void SetCollisionTestHook(void (*Replacement)());
 // Returns 1 when Object became an explosion, 0 when it broke up.
 int ExplodeObject(ObjectStruct* Object, ObjectStruct* Hit, int Animate);
 void FinishExplosions();

@@ -2,6 +2,8 @@
 // phase, the incoming list, the predicted shot with its steering, and the
 // choices of the fighting phase.
 #include <climits>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "enemy.h"
@@ -287,6 +289,88 @@ TEST_F(EnemyTest, NothingIncomingGivesAnEmptyList) {
     EXPECT_EQ(FindIncomingObjects(&Target), nullptr);
     ObjectList = nullptr;
     EXPECT_EQ(FindIncomingObjects(&Target), nullptr);
+}
+
+// The incoming list built by inserting each incoming object before the first
+// member with a later time, as the pilot once did: the reference for the
+// sorted build.
+ObjectStruct* IncomingByInsertion(ObjectStruct* Target) {
+    const float Distance = static_cast<float>(CautionDistance);
+    ObjectStruct* Head = nullptr;
+    for (ObjectStruct* Object = ObjectList; Object != nullptr; Object = Object->Next) {
+        if (Object == Target || Object->Kind == EXPLOSION || Object->Kind == SUN) continue;
+        int Earliest = 0, Latest = 0;
+        if (!IsPotentialCollision(Target->Position.x, Target->Position.y, Target->Velocity.x, Target->Velocity.y,
+                                  Object->Position.x, Object->Position.y, Object->Velocity.x, Object->Velocity.y,
+                                  Distance, &Earliest, &Latest))
+            continue;
+        Object->TimeToImpact = Earliest;
+        ObjectStruct** Link = &Head;
+        while (*Link != nullptr && (*Link)->TimeToImpact <= Earliest) Link = &(*Link)->AuxNext;
+        Object->AuxNext = *Link;
+        *Link = Object;
+    }
+    return Head;
+}
+
+// Random crowds on a coarse lattice of places and speeds, so that many
+// objects share a time to impact, and of every kind (explosions and the sun
+// are never incoming). The sorted build must give the insertion's list, in
+// the same order, and leave the same times and links on every object.
+TEST_F(EnemyTest, IncomingListIsTheSortedInsertionsOnRandomCrowds) {
+    const ObjectStruct* Kinds[] = {&ShellPrototype, &AsteroidSmallPrototype, &AsteroidXtraLargePrototype,
+                                   &PlayerShipPrototype, &SunPrototype, &ExplosionPrototype};
+    std::uint32_t S = 7;
+    auto Next = [&S](int N) {
+        S = S * 1664525u + 1013904223u;
+        return static_cast<int>((S >> 8) % static_cast<std::uint32_t>(N));
+    };
+    int Ties = 0, Members = 0;
+    for (int Round = 0; Round < 300; ++Round) {
+        SCOPED_TRACE(Round);
+        CautionDistance = 5 + Next(40);
+        const int Count = 1 + Next(Round < 250 ? 60 : 2000);
+        std::vector<ObjectStruct> Objects;
+        Objects.reserve(static_cast<std::size_t>(Count) + 1);
+        Objects.push_back(MakeShip(static_cast<float>(Next(21) * 10), static_cast<float>(Next(21) * 10),
+                                   static_cast<float>(Next(5) - 2) * 0.5f, static_cast<float>(Next(5) - 2) * 0.5f));
+        for (int I = 0; I < Count; ++I) {
+            Objects.push_back(MakeObject(*Kinds[Next(6)], static_cast<float>(Next(21) * 10),
+                                         static_cast<float>(Next(21) * 10), static_cast<float>(Next(9) - 4) * 0.5f,
+                                         static_cast<float>(Next(9) - 4) * 0.5f));
+            if (Objects.back().Kind == EXPLOSION || Next(10) == 0) Objects.back().AuxNext = &Objects[0];
+        }
+        std::vector<ObjectStruct*> List;
+        for (ObjectStruct& O : Objects) List.push_back(&O);
+        // The target anywhere in the list, not only at its head.
+        std::swap(List[0], List[static_cast<std::size_t>(Next(Count + 1))]);
+        LinkList(List);
+        ObjectStruct* Target = &Objects[0];
+
+        const std::vector<ObjectStruct> Before = Objects;
+        std::vector<ObjectStruct*> Want;
+        for (ObjectStruct* O = IncomingByInsertion(Target); O != nullptr; O = O->AuxNext) Want.push_back(O);
+        const std::vector<ObjectStruct> WantState = Objects;
+        for (std::size_t I = 0; I < Objects.size(); ++I) {   // back as before, links kept
+            Objects[I].TimeToImpact = Before[I].TimeToImpact;
+            Objects[I].AuxNext = Before[I].AuxNext;
+        }
+        std::vector<ObjectStruct*> Got;
+        for (ObjectStruct* O = FindIncomingObjects(Target); O != nullptr; O = O->AuxNext) {
+            Got.push_back(O);
+            ASSERT_LE(Got.size(), Objects.size()) << "the incoming list does not end";
+        }
+        ASSERT_EQ(Got, Want) << "round " << Round;
+        for (std::size_t I = 0; I < Objects.size(); ++I) {
+            ASSERT_EQ(Objects[I].TimeToImpact, WantState[I].TimeToImpact) << "round " << Round << " object " << I;
+            ASSERT_EQ(Objects[I].AuxNext, WantState[I].AuxNext) << "round " << Round << " object " << I;
+        }
+        for (std::size_t I = 1; I < Want.size(); ++I) Ties += Want[I]->TimeToImpact == Want[I - 1]->TimeToImpact;
+        Members += static_cast<int>(Want.size());
+    }
+    // The rounds meet what they are for: long lists with many equal times.
+    EXPECT_GT(Members, 3000);
+    EXPECT_GT(Ties, 1000);
 }
 
 // ---------------------------------------------------------------------------

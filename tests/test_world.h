@@ -2,6 +2,7 @@
 // parameters (GameTest sets them) and small builders for object lists.
 #pragma once
 
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -37,6 +38,32 @@ inline bool InList(const ObjectStruct* Object, ObjectStruct* Head) {
     for (; Head != nullptr; Head = Head->Next)
         if (Head == Object) return true;
     return false;
+}
+
+// The collision test exactly as documented, walking the list pair by pair
+// with truncated differences; the real one must agree with it in every
+// outcome and every random draw.
+inline void DocumentedCollisions() {
+    auto Up = [](const ObjectStruct* O) { return O->Kind == SHIP && O->Shield != 0 && O->ShieldCapacity > 0; };
+    for (ObjectStruct* A = ObjectList; A != nullptr; A = A->Next) {
+        if (A->Kind == EXPLOSION) continue;
+        const bool AShield = Up(A);
+        for (ObjectStruct* B = A->Next; B != nullptr; B = B->Next) {
+            if (B->Kind == EXPLOSION) continue;
+            const bool BShield = Up(B);
+            const long long D = AShield || BShield ? ShieldSize : CollisionDistance;
+            const long long Dx = TruncateToInt(A->Position.x - B->Position.x);
+            const long long Dy = TruncateToInt(A->Position.y - B->Position.y);
+            if (!(std::llabs(Dx) < D && std::llabs(Dy) < D)) continue;
+            int BAnimate = 1;
+            if (B->Kind == SUN || (A->Kind != SUN && (!AShield || (AShield && BShield))))
+                BAnimate = ExplodeObject(A, B, 1) == 0 ? 1 : 0;
+            if (A->Kind == SUN || (B->Kind != SUN && (!BShield || (AShield && BShield))))
+                ExplodeObject(B, A, BAnimate);
+            A->ShieldCapacity -= 1;
+            B->ShieldCapacity -= 1;
+        }
+    }
 }
 
 // The pixels of one colour on a canvas, as (x, y) pairs.

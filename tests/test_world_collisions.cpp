@@ -352,32 +352,6 @@ TEST_F(WorldCollisions, FinishedExplosionsGoToTheFreeListAndTheRestStays) {
 
 namespace {
 
-// The collision test exactly as documented, walking the list pair by pair
-// with truncated differences; the real one must agree with it in every
-// outcome and every random draw.
-void DocumentedCollisions() {
-    auto Up = [](const ObjectStruct* O) { return O->Kind == SHIP && O->Shield != 0 && O->ShieldCapacity > 0; };
-    for (ObjectStruct* A = ObjectList; A != nullptr; A = A->Next) {
-        if (A->Kind == EXPLOSION) continue;
-        const bool AShield = Up(A);
-        for (ObjectStruct* B = A->Next; B != nullptr; B = B->Next) {
-            if (B->Kind == EXPLOSION) continue;
-            const bool BShield = Up(B);
-            const long long D = AShield || BShield ? ShieldSize : CollisionDistance;
-            const long long Dx = TruncateToInt(static_cast<double>(A->Position.x - B->Position.x));
-            const long long Dy = TruncateToInt(static_cast<double>(A->Position.y - B->Position.y));
-            if (!(std::llabs(Dx) < D && std::llabs(Dy) < D)) continue;
-            int BAnimate = 1;
-            if (B->Kind == SUN || (A->Kind != SUN && (!AShield || (AShield && BShield))))
-                BAnimate = ExplodeObject(A, B, 1) == 0 ? 1 : 0;
-            if (A->Kind == SUN || (B->Kind != SUN && (!BShield || (AShield && BShield))))
-                ExplodeObject(B, A, BAnimate);
-            A->ShieldCapacity -= 1;
-            B->ShieldCapacity -= 1;
-        }
-    }
-}
-
 struct Outcome {
     int Kind, Angle, Life, Capacity, CCW, CW;
     float X, Y, Vx, Vy;

@@ -249,8 +249,7 @@ TEST_F(WorldShells, AFullFieldFiresNoShellAndLetsNoAsteroidIn) {
     EXPECT_EQ(Ship->Shells, 4);   // kept for when there is room again
     ObjectStruct* Gone = ObjectList;   // one place again
     ObjectList = Gone->Next;
-    Gone->Next = FreeList;
-    FreeList = Gone;
+    FreeObject(Gone);
     GenerateAsteroids();
     EXPECT_EQ(SizeOfList(ObjectList), MAX_LIVE_OBJECTS);
     const ObjectKind Came = ObjectList->Kind;
