@@ -8,8 +8,10 @@
 
 #include "types.h"
 
-// A game controller changed a control: Parm1 the PlayerControl, Parm2 1
-// pressed, 0 released.
+// A game controller changed a control: Parm1 the PlayerControl in its low
+// 16 bits and the ship in its high 16 (0 the green ship's, the first
+// controller plugged in; 1 the red ship's, the second), Parm2 1 pressed, 0
+// released.
 enum : std::uint32_t {
     WM_GAMECONTROLLER = 0x0401,
 };
