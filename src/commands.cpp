@@ -33,7 +33,7 @@ int WantToChange() {
 // Who the green ship plays against, where the player looks for it: nothing
 // for the plain pilot, the level of another, or the second player.
 static std::string OpponentInTitle() {
-    if (EnemyFlownBy == ENEMY_SECOND_PLAYER && EnableAutoPlay == 0) return " \u2014 Two players";
+    if (SecondPlayerFliesRedShip()) return " \u2014 Two players";
     const PilotSkill Skill = EnemyPilotSkill;
     if (Skill == SKILL_PILOT) return "";
     return std::string(" \u2014 Enemy: ") + SkillRow(Skill).Name;

@@ -7,6 +7,8 @@ Relaxed<EnemyFlyer> EnemyFlownBy{ENEMY_AUTOMATIC_PILOT};
 
 int SecondPlayerKeyCodes[NUM_CONTROLS] = {'w', 'a', 'd', 'q', 's'};
 
+bool SecondPlayerFliesRedShip() { return EnemyFlownBy == ENEMY_SECOND_PLAYER && EnableAutoPlay == 0; }
+
 // What the keyboard and the game controllers hold of each control of each
 // ship; a control is on while either holds it. Main thread only.
 enum InputSource { KEYBOARD, CONTROLLER, NUM_SOURCES };

@@ -44,6 +44,9 @@ struct CycleInput {
 // play flies both ships.
 enum EnemyFlyer : int { ENEMY_AUTOMATIC_PILOT = 0, ENEMY_SECOND_PLAYER = 1 };
 extern Relaxed<EnemyFlyer> EnemyFlownBy;
+// Whether the second player flies the red ship now: chosen, and auto play
+// (which flies both ships) off.
+bool SecondPlayerFliesRedShip();
 
 // The second player's key codes in the order of PlayerControl (main thread;
 // desktop preferences, set at start-up and by their dialog).

@@ -124,7 +124,7 @@ int RunOneCycle(int TimerOverflow, const CycleInput& People) {
     // choices as they were.
     ObjectStruct* Player = PlayerShip;
     CycleInput Input = People;
-    const bool SecondPlayerFlies = EnemyFlownBy == ENEMY_SECOND_PLAYER && EnableAutoPlay == 0;
+    const bool SecondPlayerFlies = SecondPlayerFliesRedShip();
     if (EnemyShip != nullptr && !SecondPlayerFlies)
         Input.Ship[RED_SHIP] = PilotInput(EnemyShip, Player, EnemyPilotSkill);
     if (Player != nullptr && EnableAutoPlay != 0) Input.Ship[GREEN_SHIP] = PilotInput(Player, EnemyShip, SKILL_PILOT);
