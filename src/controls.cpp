@@ -1,11 +1,16 @@
 // The ships' controls: keys, controllers and their hand-over to the ships.
 #include "controls.h"
 
+#include "platform/preferences.h"
 #include "platform/window.h"
 
 Relaxed<EnemyFlyer> EnemyFlownBy{ENEMY_AUTOMATIC_PILOT};
 
-int SecondPlayerKeyCodes[NUM_CONTROLS] = {'w', 'a', 'd', 'q', 's'};
+int SecondPlayerKeyCodes[NUM_CONTROLS] = {
+    DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_FIRE].Default,   DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_ROTATE_CCW].Default,
+    DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_ROTATE_CW].Default, DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_SHIELD].Default,
+    DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_THRUST].Default,
+};
 
 bool SecondPlayerFliesRedShip() { return EnemyFlownBy == ENEMY_SECOND_PLAYER && EnableAutoPlay == 0; }
 
@@ -94,6 +99,11 @@ void HandleKey(std::uint32_t Parm1, std::uint32_t Parm2) {
 }
 
 void SetControllerControl(int Side, std::uint32_t Control, int Down) { SetControl(Side, CONTROLLER, Control, Down); }
+
+void UseDefaultSecondPlayerKeys() {
+    for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control)
+        SecondPlayerKeyCodes[Control] = DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_FIRE + Control].Default;
+}
 
 void ForgetHeldControls() {
     for (auto& Ship : Holds)

@@ -51,6 +51,9 @@ bool SecondPlayerFliesRedShip();
 // The second player's key codes in the order of PlayerControl (main thread;
 // desktop preferences, set at start-up and by their dialog).
 extern int SecondPlayerKeyCodes[NUM_CONTROLS];
+// Those the preferences hold until the player changes them: W fire, A and D
+// turn, Q shield, S thrust.
+void UseDefaultSecondPlayerKeys();
 // The first player's, from the scenario (KeyCodeFire ...), in the same order.
 int FirstPlayerKeyCode(std::uint32_t Control);
 // The name of a control as the key dialogs call it ("Fire Shells").

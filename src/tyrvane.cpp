@@ -121,6 +121,7 @@ void ResetGame() {
     // Who flies the red ship, and how well, until the preferences say.
     EnemyFlownBy = ENEMY_AUTOMATIC_PILOT;
     EnemyPilotSkill = SKILL_PILOT;
+    UseDefaultSecondPlayerKeys();
 }
 
 // The ordered end, from the main thread: the game thread stopped at its
