@@ -16,6 +16,7 @@
 #include "options.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/gamecontroller.h"
 #include "platform/menu.h"
 #include "platform/preferences.h"
 #include "platform/window.h"
@@ -103,6 +104,29 @@ TEST_F(TwoPlayers, TheSecondPlayersKeysAreNoControlsWhileThePilotFlies) {
     Key(KEY_CODE_UP, true);
     EXPECT_EQ(PlayerControls.Fire, 1);
     EXPECT_EQ(SecondPlayerControls.Thrust, 0);
+}
+
+// A controller's press comes for a ship: the second controller's for the red
+// ship, which the keys hold apart from.
+TEST_F(TwoPlayers, EachControllerSteersItsOwnShipBesideTheKeys) {
+    EnemyFlownBy = ENEMY_SECOND_PLAYER;
+    auto Pad = [](int Side, std::uint32_t Control, int Down) {
+        MainWindowFunction(2, WM_GAMECONTROLLER, static_cast<std::uint32_t>(Side) << 16 | Control, Down);
+    };
+    Pad(RED_SHIP, CONTROL_THRUST, 1);
+    Pad(GREEN_SHIP, CONTROL_FIRE, 1);
+    Key('s', true);   // the red ship's thrust by key as well
+    EXPECT_EQ(HeldCycleInput().Ship[GREEN_SHIP].Controls, SHIP_FIRE);
+    EXPECT_EQ(HeldCycleInput().Ship[RED_SHIP].Controls, SHIP_THRUST);
+    Pad(RED_SHIP, CONTROL_THRUST, 0);
+    EXPECT_EQ(HeldCycleInput().Ship[RED_SHIP].Controls, SHIP_THRUST) << "the key still holds it";
+    Key('s', false);
+    Pad(GREEN_SHIP, CONTROL_FIRE, 0);
+    EXPECT_EQ(HeldCycleInput().Ship[RED_SHIP].Controls, 0);
+    EXPECT_EQ(HeldCycleInput().Ship[GREEN_SHIP].Controls, 0);
+    Pad(5, CONTROL_FIRE, 1);   // no such ship
+    Pad(RED_SHIP, NUM_CONTROLS, 1);
+    EXPECT_EQ(HeldCycleInput().Ship[RED_SHIP].Controls, 0);
 }
 
 // The pilot would turn and thrust the red ship into orbit from the first
