@@ -95,17 +95,20 @@ static void ShowStatus(StatusLine& Line, const ObjectStruct* Ship, bool Wanted, 
 }
 
 // The green ship's at the top right; the red ship's, while a second player
-// flies it, on its own side: at the left, under the time.
+// flies it, on its own side: at the left, under the time. A ship that has
+// exploded has nothing left, and its record may already serve another
+// object: its line goes.
 void ShowPlayerStatus() {
     const ObjectStruct* Player = PlayerShip;
     const int Right = TiesDisplayX - 10;
     const int GreenX[3] = {Right - 240, Right - 130, Right};
-    ShowStatus(Status[GREEN_SHIP], Player, StatusLineShown != 0 && Player != nullptr, GreenX, TimeDisplayY);
+    const bool Shown = StatusLineShown != 0;
+    ShowStatus(Status[GREEN_SHIP], Player, Shown && Player != nullptr && Player->Kind == SHIP, GreenX, TimeDisplayY);
     const ObjectStruct* Enemy = EnemyShip;
     const int Left = TimeDisplayX;
     const int RedX[3] = {Left, Left + 110, Left + 240};
-    ShowStatus(Status[RED_SHIP], Enemy, StatusLineShown != 0 && Enemy != nullptr && SecondPlayerFliesRedShip(), RedX,
-               TimeDisplayY - 20);
+    ShowStatus(Status[RED_SHIP], Enemy, Shown && Enemy != nullptr && Enemy->Kind == SHIP && SecondPlayerFliesRedShip(),
+               RedX, TimeDisplayY - 20);
 }
 
 void ForgetPlayerStatus() {

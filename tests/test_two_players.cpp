@@ -290,6 +290,10 @@ TEST_F(TwoPlayers, TheScoreNamesThePlayersAndEachShipsStatusIsOnItsOwnSide) {
     EnemyFlownBy = ENEMY_SECOND_PLAYER;
     RunOneCycle(0);
     EXPECT_EQ(LeftStatus(), Three);
+    // An exploded ship's record may serve another object: no line for it.
+    EnemyShip->Kind = EXPLOSION;
+    RunOneCycle(0);
+    EXPECT_EQ(LeftStatus(), Nothing);
     SetStatusLineShown(0);
 }
 
