@@ -6,7 +6,8 @@
 // id arrives in the low 16 bits of a WM_COMMAND's first parameter. The
 // option commands run from IDM_ASTEROID_OPTIONS to IDM_SOUND_OPTIONS and
 // the help commands from IDM_HELP to IDM_PRODUCT_INFORMATION, in these
-// ranges' order.
+// ranges' order; the pilot skill items from IDM_SKILL_TRAINEE to
+// IDM_SKILL_ACE in the order of the levels (enemy.h).
 enum MenuId : int {
     IDM_FILE = 100,
     IDM_OPEN = 101,
@@ -34,6 +35,16 @@ enum MenuId : int {
     IDM_STATUS_LINE = 302,
     IDM_PAUSE_WHEN_INACTIVE = 303,
 
+    IDM_GAME = 400,
+    IDM_PILOT_SKILL = 401,
+    IDM_SKILL_TRAINEE = 402,
+    IDM_SKILL_CADET = 403,
+    IDM_SKILL_PILOT = 404,
+    IDM_SKILL_ACE = 405,
+    IDM_ENEMY_AUTOMATIC_PILOT = 410,
+    IDM_ENEMY_SECOND_PLAYER = 411,
+    IDM_SECOND_PLAYER_KEYS = 412,
+
     IDM_HELP = 500,
     IDM_HELP_INDEX = 501,
     IDM_GENERAL_HELP = 502,
@@ -53,6 +64,10 @@ enum OptionDialogId : int {
     IDD_SHIP_OPTIONS = 70,
     IDD_SOUND_OPTIONS = 80,
 };
+
+// The second player's keys (Game > Second player's keys), a dialog of the
+// same kind outside the scenario: its keys are desktop preferences.
+constexpr int IDD_SECOND_PLAYER_KEYS = 90;
 
 // The product information box (Help > Product Information) and its text.
 constexpr int IDD_PRODUCT_INFORMATION = 100;
@@ -127,5 +142,13 @@ enum DialogControlId : int {
     // Sound Parameters (IDD_SOUND_OPTIONS)
     IDC_ENABLE_SOUND = 1080,
     IDC_SOUND_LEVEL = 1081,
+
+    // Second Player's Keys (IDD_SECOND_PLAYER_KEYS), in the order of the
+    // first player's
+    IDC_SECOND_KEY_FIRE = 1090,
+    IDC_SECOND_KEY_ROTATE_CCW = 1091,
+    IDC_SECOND_KEY_ROTATE_CW = 1092,
+    IDC_SECOND_KEY_SHIELD = 1093,
+    IDC_SECOND_KEY_THRUST = 1094,
 };
 

@@ -7,6 +7,7 @@
 
 #include "controls.h"
 #include "displays.h"
+#include "enemy.h"
 #include "help.h"
 #include "messages.h"
 #include "options.h"
@@ -29,9 +30,19 @@ int WantToChange() {
     return MessageDisplayRoutine(SEV_NOTE, Text);
 }
 
+// Who the green ship plays against, where the player looks for it: nothing
+// for the plain pilot, the level of another, or the second player.
+static std::string OpponentInTitle() {
+    if (SecondPlayerFliesRedShip()) return " \u2014 Two players";
+    const PilotSkill Skill = EnemyPilotSkill;
+    if (Skill == SKILL_PILOT) return "";
+    return std::string(" \u2014 Enemy: ") + SkillRow(Skill).Name;
+}
+
 void UpdateWindowTitle() {
     const char* Slash = std::strrchr(CfgFileName, '/');
-    const std::string Title = std::string(MainTitle) + " \u2014 " + (Slash != nullptr ? Slash + 1 : CfgFileName);
+    const std::string Title =
+        std::string(MainTitle) + " \u2014 " + (Slash != nullptr ? Slash + 1 : CfgFileName) + OpponentInTitle();
     SetMainWindowTitle(Title.c_str(), CfgChanged);
 }
 
@@ -62,7 +73,25 @@ static void SetFullScreen(int FullScreen) {
     CheckMenuItem(IDM_FULL_SCREEN, MainWindowFullScreen());
 }
 
+// The choices of the Game menu, as the preferences hold them.
+static void ShowGameChoices() {
+    for (int Skill = SKILL_TRAINEE; Skill < NUM_PILOT_SKILLS; ++Skill)
+        CheckMenuItem(IDM_SKILL_TRAINEE + Skill, EnemyPilotSkill == Skill ? 1 : 0);
+    CheckMenuItem(IDM_ENEMY_AUTOMATIC_PILOT, EnemyFlownBy == ENEMY_AUTOMATIC_PILOT ? 1 : 0);
+    CheckMenuItem(IDM_ENEMY_SECOND_PLAYER, EnemyFlownBy == ENEMY_SECOND_PLAYER ? 1 : 0);
+}
+
+void TakeGamePreferences() {
+    EnemyPilotSkill = static_cast<PilotSkill>(DesktopPreferenceValue(PREF_PILOT_SKILL));
+    EnemyFlownBy = DesktopPreferenceValue(PREF_SECOND_PLAYER) != 0 ? ENEMY_SECOND_PLAYER : ENEMY_AUTOMATIC_PILOT;
+    for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control)
+        SecondPlayerKeyCodes[Control] =
+            DesktopPreferenceValue(static_cast<DesktopPreference>(PREF_SECOND_KEY_FIRE + Control));
+}
+
 void ShowDesktopState() {
+    TakeGamePreferences();
+    ShowGameChoices();
     UpdateWindowTitle();
     const int StatusLine = DesktopPreferenceValue(PREF_STATUS_LINE);
     SetStatusLineShown(StatusLine);
@@ -93,6 +122,34 @@ static void StatusLineCommand(WindowId, int Id) {
 }
 
 static void PauseWhenInactiveCommand(WindowId, int Id) { TogglePreference(PREF_PAUSE_WHEN_INACTIVE, Id); }
+
+// A new level or another flyer for the red ship starts a new game (not
+// counted), so that every game counted was played against one opponent.
+// They run with the game thread standing: the next cycle takes the new
+// game before it draws a score that names the players differently.
+static void PilotSkillCommand(WindowId, int Id) {
+    const int Skill = Id - IDM_SKILL_TRAINEE;
+    SetDesktopPreference(PREF_PILOT_SKILL, Skill);
+    EnemyPilotSkill = static_cast<PilotSkill>(DesktopPreferenceValue(PREF_PILOT_SKILL));
+    ShowGameChoices();
+    ForceNewGame = 1;
+}
+
+static void EnemyFlyerCommand(WindowId, int Id) {
+    const int Second = Id == IDM_ENEMY_SECOND_PLAYER ? 1 : 0;
+    SetDesktopPreference(PREF_SECOND_PLAYER, Second);
+    EnemyFlownBy = Second != 0 ? ENEMY_SECOND_PLAYER : ENEMY_AUTOMATIC_PILOT;
+    ShowGameChoices();
+    ForceNewGame = 1;
+}
+
+// The keys are the dialog's to refuse; what it took is kept at once.
+static void SecondPlayerKeysCommand(WindowId Handle, int) {
+    if (ModifySecondPlayerKeys(Handle) == 0) return;
+    for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control)
+        SetDesktopPreference(static_cast<DesktopPreference>(PREF_SECOND_KEY_FIRE + Control),
+                             SecondPlayerKeyCodes[Control]);
+}
 
 // ---------------------------------------------------------------------------
 // The command table
@@ -198,6 +255,9 @@ static const MenuCommand MenuCommands[] = {
     {IDM_FULL_SCREEN, IDM_FULL_SCREEN, RUNNING, FullScreenCommand},
     {IDM_STATUS_LINE, IDM_STATUS_LINE, RUNNING, StatusLineCommand},
     {IDM_PAUSE_WHEN_INACTIVE, IDM_PAUSE_WHEN_INACTIVE, RUNNING, PauseWhenInactiveCommand},
+    {IDM_SKILL_TRAINEE, IDM_SKILL_ACE, SUSPENDED, PilotSkillCommand},
+    {IDM_ENEMY_AUTOMATIC_PILOT, IDM_ENEMY_SECOND_PLAYER, SUSPENDED, EnemyFlyerCommand},
+    {IDM_SECOND_PLAYER_KEYS, IDM_SECOND_PLAYER_KEYS, SUSPENDED, SecondPlayerKeysCommand},
 };
 
 int DoCommand(WindowId Handle, int Id) {

@@ -1,5 +1,7 @@
 // commands: the menu commands and what only the desktop version adds to
-// them: pause, full screen, the status line and the window's title.
+// them: pause, full screen, the status line, the window's title, and the
+// Game menu (the pilot's skill, who flies the red ship, the second
+// player's keys), whose choices are desktop preferences.
 //
 // Each command of the menu bar is a row of one table: its ids, whether the
 // game thread must stand while it runs (a command that reads or writes
@@ -32,13 +34,18 @@ void SaveBeforeClosing(WindowId Handle);
 int WantToChange();
 
 // SetPaused stops the game thread at its safe point until resumed, with
-// "Paused" over the field; the title names the scenario file and marks
-// unsaved changes; ShowDesktopState puts the title, the menu checks and
-// full screen as the preferences say.
+// "Paused" over the field; the title names the scenario file, marks
+// unsaved changes and names the opponent unless it is the plain pilot
+// ("Enemy: Trainee", "Two players"); ShowDesktopState puts the Game menu's
+// choices, the title, the menu checks and full screen as the preferences
+// say.
 void SetPaused(int Pause);
 int GamePaused();
 void UpdateWindowTitle();
 void ShowDesktopState();
+// The Game menu's preferences into the game: the enemy's level, who flies
+// the red ship, the second player's keys (part of ShowDesktopState).
+void TakeGamePreferences();
 // The window went out of the player's sight (another program took the
 // focus, or the frame was minimised): pauses while the preference says so.
 // Only the player resumes.

@@ -1,18 +1,32 @@
-// The player's controls: keys, controllers and their hand-over to the ship.
+// The ships' controls: keys, controllers and their hand-over to the ships.
 #include "controls.h"
 
-#include "platform/gamecontroller.h"
+#include "platform/preferences.h"
 #include "platform/window.h"
 
-// What the keyboard and the game controllers hold of each control; a
-// control is on while either holds it. Main thread only.
-enum InputSource { KEYBOARD, CONTROLLER };
-static int Holds[2][NUM_CONTROLS];
+Relaxed<EnemyFlyer> EnemyFlownBy{ENEMY_AUTOMATIC_PILOT};
+
+int SecondPlayerKeyCodes[NUM_CONTROLS] = {
+    DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_FIRE].Default,   DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_ROTATE_CCW].Default,
+    DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_ROTATE_CW].Default, DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_SHIELD].Default,
+    DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_THRUST].Default,
+};
+
+bool SecondPlayerFliesRedShip() { return EnemyFlownBy == ENEMY_SECOND_PLAYER && EnableAutoPlay == 0; }
+
+// What the keyboard and the game controllers hold of each control of each
+// ship; a control is on while either holds it. Main thread only.
+enum InputSource { KEYBOARD, CONTROLLER, NUM_SOURCES };
+static int Holds[NUM_SHIPS][NUM_SOURCES][NUM_CONTROLS];
 
 static int FoldLetter(int C) { return C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C; }
 
 bool KeyMatches(std::uint16_t Code, int KeyCode) {
     return Code == KeyCode || (KeyCode < 256 && FoldLetter(Code & 0xff) == FoldLetter(KeyCode));
+}
+
+bool SameKey(int A, int B) {
+    return KeyMatches(static_cast<std::uint16_t>(A), B) || KeyMatches(static_cast<std::uint16_t>(B), A);
 }
 
 // The controls in the order of PlayerControl; the keyboard and a game
@@ -21,47 +35,114 @@ static Relaxed<int> PlayerControlState::* const ControlFields[NUM_CONTROLS] = {
     &PlayerControlState::Fire, &PlayerControlState::RotateCCW, &PlayerControlState::RotateCW,
     &PlayerControlState::Shield, &PlayerControlState::Thrust,
 };
-static const int* const ControlKeyCodes[NUM_CONTROLS] = {
+static const ShipControls ControlBits[NUM_CONTROLS] = {
+    SHIP_FIRE, SHIP_ROTATE_CCW, SHIP_ROTATE_CW, SHIP_SHIELD, SHIP_THRUST,
+};
+static const int* const FirstKeyCodes[NUM_CONTROLS] = {
     &KeyCodeFire, &KeyCodeRotateCCW, &KeyCodeRotateCW, &KeyCodeShield, &KeyCodeThrust,
 };
+static PlayerControlState* const ShipControlStates[NUM_SHIPS] = {&PlayerControls, &SecondPlayerControls};
+
+int FirstPlayerKeyCode(std::uint32_t Control) { return Control < NUM_CONTROLS ? *FirstKeyCodes[Control] : 0; }
+
+const char* ControlName(std::uint32_t Control) {
+    static const char* const Names[NUM_CONTROLS] = {"Fire Shells", "Rotate CCW", "Rotate CW", "Shield", "Thrust"};
+    return Control < NUM_CONTROLS ? Names[Control] : "";
+}
+
+static int KeyCodeOf(int Side, std::uint32_t Control) {
+    return Side == GREEN_SHIP ? *FirstKeyCodes[Control] : SecondPlayerKeyCodes[Control];
+}
+
+static bool SecondPlayerFlies() { return EnemyFlownBy == ENEMY_SECOND_PLAYER; }
 
 bool KeyIsControl(std::uint16_t Code) {
-    for (const int* KeyCode : ControlKeyCodes)
-        if (KeyMatches(Code, *KeyCode)) return true;
+    for (int Side = GREEN_SHIP; Side < NUM_SHIPS; ++Side) {
+        if (Side == RED_SHIP && !SecondPlayerFlies()) break;
+        for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control)
+            if (KeyMatches(Code, KeyCodeOf(Side, Control))) return true;
+    }
     return false;
 }
 
-static void SetControl(InputSource Source, std::uint32_t Control, int Down) {
-    if (Control >= NUM_CONTROLS) return;
-    Holds[Source][Control] = Down;
-    PlayerControls.*ControlFields[Control] = Holds[KEYBOARD][Control] | Holds[CONTROLLER][Control];
+static void SetControl(int Side, InputSource Source, std::uint32_t Control, int Down) {
+    if (Side < 0 || Side >= NUM_SHIPS || Control >= NUM_CONTROLS) return;
+    int (&Held)[NUM_SOURCES][NUM_CONTROLS] = Holds[Side];
+    Held[Source][Control] = Down;
+    (*ShipControlStates[Side]).*ControlFields[Control] = Held[KEYBOARD][Control] | Held[CONTROLLER][Control];
+}
+
+// The key among one player's: true when it is one of them. One key may fire
+// and do one of the others, but never two of them.
+static bool TakeKey(int Side, std::uint16_t Code, int Down) {
+    bool Taken = false;
+    if (KeyMatches(Code, KeyCodeOf(Side, CONTROL_FIRE))) {
+        SetControl(Side, KEYBOARD, CONTROL_FIRE, Down);
+        Taken = true;
+    }
+    for (std::uint32_t Control = CONTROL_ROTATE_CCW; Control < NUM_CONTROLS; ++Control) {
+        if (KeyMatches(Code, KeyCodeOf(Side, Control))) {
+            SetControl(Side, KEYBOARD, Control, Down);
+            return true;
+        }
+    }
+    return Taken;
 }
 
 void HandleKey(std::uint32_t Parm1, std::uint32_t Parm2) {
     const auto Code = static_cast<std::uint16_t>(Parm2 & 0xffff);
     const int Down = (Parm1 & 0xffff & KC_KEYUP) != 0 ? 0 : 1;
-    if (KeyMatches(Code, KeyCodeFire)) SetControl(KEYBOARD, CONTROL_FIRE, Down);
-    // One key may fire and do one of the others, but never two of them.
-    for (std::uint32_t Control = CONTROL_ROTATE_CCW; Control < NUM_CONTROLS; ++Control) {
-        if (KeyMatches(Code, *ControlKeyCodes[Control])) {
-            SetControl(KEYBOARD, Control, Down);
-            break;
-        }
-    }
+    if (TakeKey(GREEN_SHIP, Code, Down)) return;
+    // A release always counts, so that no key stays down when the second
+    // player leaves while holding one.
+    if (Down == 0 || SecondPlayerFlies()) TakeKey(RED_SHIP, Code, Down);
 }
 
-void SetControllerControl(std::uint32_t Control, int Down) { SetControl(CONTROLLER, Control, Down); }
+void SetControllerControl(int Side, std::uint32_t Control, int Down) { SetControl(Side, CONTROLLER, Control, Down); }
+
+void UseDefaultSecondPlayerKeys() {
+    for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control)
+        SecondPlayerKeyCodes[Control] = DESKTOP_PREFERENCE_RANGES[PREF_SECOND_KEY_FIRE + Control].Default;
+}
 
 void ForgetHeldControls() {
-    for (int* Source : Holds)
-        for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control) Source[Control] = 0;
+    for (auto& Ship : Holds)
+        for (int* Source : Ship)
+            for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control) Source[Control] = 0;
 }
 
-void TakePlayerControls(ObjectStruct* Ship) {
+static ShipInput HeldBy(const PlayerControlState& State) {
+    ShipInput Input;
+    for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control)
+        if ((State.*ControlFields[Control]).Load() != 0) Input.Controls |= ControlBits[Control];
+    return Input;
+}
+
+CycleInput HeldCycleInput() {
+    CycleInput Input;
+    Input.Ship[GREEN_SHIP] = HeldBy(PlayerControls);
+    Input.Ship[RED_SHIP] = HeldBy(SecondPlayerControls);
+    return Input;
+}
+
+ShipControls ShipControlsOf(const ObjectStruct& Ship) {
+    return static_cast<ShipControls>((Ship.Fire != 0 ? SHIP_FIRE : 0) | (Ship.RotateCCW != 0 ? SHIP_ROTATE_CCW : 0) |
+                                     (Ship.RotateCW != 0 ? SHIP_ROTATE_CW : 0) | (Ship.Shield != 0 ? SHIP_SHIELD : 0) |
+                                     (Ship.Thrust != 0 ? SHIP_THRUST : 0));
+}
+
+void ApplyShipInput(ObjectStruct* Ship, ShipInput Input) {
     if (Ship == nullptr || Ship->Kind != SHIP) return;
-    Ship->Fire = PlayerControls.Fire;
-    Ship->RotateCCW = PlayerControls.RotateCCW;
-    Ship->RotateCW = PlayerControls.RotateCW;
-    Ship->Shield = PlayerControls.Shield;
-    Ship->Thrust = PlayerControls.Thrust;
+    Ship->Fire = (Input.Controls & SHIP_FIRE) != 0 ? 1 : 0;
+    Ship->RotateCCW = (Input.Controls & SHIP_ROTATE_CCW) != 0 ? 1 : 0;
+    Ship->RotateCW = (Input.Controls & SHIP_ROTATE_CW) != 0 ? 1 : 0;
+    Ship->Shield = (Input.Controls & SHIP_SHIELD) != 0 ? 1 : 0;
+    Ship->Thrust = (Input.Controls & SHIP_THRUST) != 0 ? 1 : 0;
+}
+
+void TakePlayerControls(ObjectStruct* Ship) { ApplyShipInput(Ship, HeldBy(PlayerControls)); }
+
+void SetPlayerControls(ShipControls Controls) {
+    for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control)
+        PlayerControls.*ControlFields[Control] = (Controls & ControlBits[Control]) != 0 ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 // displays: the texts over the playing field: the time, the score and the
-// player's status line (fuel in seconds, shells, shield).
+// status lines (fuel in seconds, shells, shield) of the green ship and, in a
+// game of two players, of the red ship. The score names the players by
+// their ships' colours while a second player flies the red ship.
 //
 // The main thread places them (PlaceDisplays, for a new size; the positions
 // are Relaxed values of globals.h) and switches the status line; the game
@@ -16,11 +18,14 @@ void RepositionDisplays();
 
 // Game thread. Title and Number as one text at X, Y in Color.
 void ShowNumber(const char* Title, int Number, int X, int Y, int Color);
-// The three score texts in Color (black erases them).
+// The three score texts in Color: black erases them as they were drawn;
+// another colour draws them with the titles of who plays now ("You",
+// "Enemy"; "Green", "Red" for two players).
 void ShowScore(int Color);
-// The status line as the player's ship now stands: drawn while it is
-// switched on and the ship exists, erased before its values or place
-// change and when it is switched off.
+// The status lines as the ships now stand: each drawn while the line is
+// switched on and its ship exists (the red ship's only while a second
+// player flies it), erased before its values or place change and when it
+// is no longer wanted.
 void ShowPlayerStatus();
 // The status line is no longer on the canvas (the field was filled): it is
 // not erased before it is drawn next.

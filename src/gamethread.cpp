@@ -93,7 +93,20 @@ int CheckForEndOfGame() {
     return 0;
 }
 
-int RunOneCycle(int TimerOverflow) {
+// The pilot's decision for a ship, as that ship's input: it sets the ship's
+// controls as it flies, which the cycle then copies in again unchanged.
+static ShipInput PilotInput(ObjectStruct* Ship, ObjectStruct* Opponent, PilotSkill Skill) {
+    EnemyShipActions(Ship, Opponent, Skill);
+    return ShipInput{ShipControlsOf(*Ship)};
+}
+
+static CycleInputSource InputSource = HeldCycleInput;
+
+void SetCycleInputSource(CycleInputSource Source) { InputSource = Source != nullptr ? Source : HeldCycleInput; }
+
+int RunOneCycle(int TimerOverflow) { return RunOneCycle(TimerOverflow, InputSource()); }
+
+int RunOneCycle(int TimerOverflow, const CycleInput& People) {
     if (DisplayTime != 0)
         ShowNumber("Time = ", (Cycle - 1) / CYCLES_PER_SECOND, TimeDisplayX, TimeDisplayY, CLR_BLACK);
     if (CheckForEndOfGame() != 0) return 1;
@@ -103,10 +116,20 @@ int RunOneCycle(int TimerOverflow) {
     // A game that goes on was not forced to end in this cycle.
     if (KeepScore != 0) ShowScore(CLR_WHITE);
     ShowPlayerStatus();
+    // The cycle's input: the people's, and the pilot's for each ship no
+    // person flies now. Who flies the red ship is read once, so in one
+    // cycle either the second player's controls reach it or the pilot's,
+    // never both. The pilot looks at no ship's controls, only at where
+    // things are and go, so deciding before anything is copied leaves its
+    // choices as they were.
     ObjectStruct* Player = PlayerShip;
-    TakePlayerControls(Player);
-    if (EnemyShip != nullptr) EnemyShipActions(EnemyShip, Player, EnemyPilotSkill);
-    if (Player != nullptr && EnableAutoPlay != 0) EnemyShipActions(Player, EnemyShip);
+    CycleInput Input = People;
+    const bool SecondPlayerFlies = SecondPlayerFliesRedShip();
+    if (EnemyShip != nullptr && !SecondPlayerFlies)
+        Input.Ship[RED_SHIP] = PilotInput(EnemyShip, Player, EnemyPilotSkill);
+    if (Player != nullptr && EnableAutoPlay != 0) Input.Ship[GREEN_SHIP] = PilotInput(Player, EnemyShip, SKILL_PILOT);
+    ApplyShipInput(Player, Input.Ship[GREEN_SHIP]);
+    ApplyShipInput(EnemyShip, Input.Ship[RED_SHIP]);
     MoveAndDisplayObjects();
     if (Player != nullptr) FireShells(Player);
     if (EnemyShip != nullptr) FireShells(EnemyShip);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "controls.h"
 #include "globals.h"
 
 void GameThread(std::uint32_t Parameter);
@@ -21,5 +22,17 @@ void InitializeForGame();
 // records back in the pool), after the delay that follows a destroyed ship,
 // two empty magazines or a request for a new game (ForceNewGame).
 int CheckForEndOfGame();
-// One cycle of a running game, steps a to k; returns 1 when the game ended.
+// One cycle of a running game, steps a to k, steered by Input: the people's
+// part of it (the green ship's, and the red ship's while the second player
+// flies it); the automatic pilot decides the rest. Returns 1 when the game
+// ended.
+int RunOneCycle(int TimerOverflow, const CycleInput& Input);
+// The same with the input from the cycle input source.
 int RunOneCycle(int TimerOverflow);
+
+// Where the game thread takes each cycle's input: HeldCycleInput (what the
+// keys and controllers hold) unless a source is set here, as a recording
+// or a network peer would be; null returns to the keys. Set only while the
+// game thread stands.
+using CycleInputSource = CycleInput (*)();
+void SetCycleInputSource(CycleInputSource Source);

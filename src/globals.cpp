@@ -100,6 +100,7 @@ ObjectStruct* FreeList = nullptr;
 ObjectStruct* Sun = nullptr;
 ObjectStruct* PlayerShip = nullptr;
 PlayerControlState PlayerControls;
+PlayerControlState SecondPlayerControls;
 ObjectStruct* EnemyShip = nullptr;
 
 float Sin[NUM_ANGLES];

@@ -10,7 +10,7 @@
 // debug builds check it), so those need no lock. The object records belong
 // to the game thread alone. The few values that one thread writes while the
 // other reads them are Relaxed<>, relaxed atomics that read and assign like
-// plain values: the main thread writes PlayerControls, Screen and the
+// plain values: the main thread writes PlayerControls, SecondPlayerControls, Screen and the
 // display positions; the game thread counts Cycle, which the main thread's
 // tick handler reads for the log. ForceNewGame is Published<>: setting it
 // publishes the Screen written before it.
@@ -111,7 +111,7 @@ struct ObjectStruct {
     int PrimaryNumCoords = 0;
     int SecondaryNumCoords = 0;
     const Image* Images = nullptr;        // first of 360
-    int Fire = 0;                   // the five controls: keys (PlayerControls) or pilot
+    int Fire = 0;                   // the five controls: the cycle's input (controls.h)
     int RotateCCW = 0;
     int RotateCW = 0;
     int Shield = 0;
@@ -159,10 +159,12 @@ extern ObjectStruct* FreeList;     // spare records, never returned to the heap
 extern ObjectStruct* Sun;          // null when disabled
 extern ObjectStruct* PlayerShip;   // null when disabled
 
-// The player's five controls as the keys and the game controllers hold them.
-// The window procedure sets them on the main thread (controls.h); every
-// cycle the game thread copies them into the player's ship while it is a
-// ship. The main thread never touches an object record.
+// A player's five controls as the keys and the game controllers hold them:
+// PlayerControls the green ship's, SecondPlayerControls the red ship's. The
+// window procedure sets them on the main thread (controls.h); every cycle
+// the game thread reads them into the cycle's input and copies that into
+// the ships while they are ships. The main thread never touches an object
+// record.
 struct PlayerControlState {
     Relaxed<int> Fire;
     Relaxed<int> RotateCCW;
@@ -171,6 +173,7 @@ struct PlayerControlState {
     Relaxed<int> Thrust;
 };
 extern PlayerControlState PlayerControls;
+extern PlayerControlState SecondPlayerControls;
 extern ObjectStruct* EnemyShip;
 
 // Angle index d stands for d * ANGLE_INDEX_TURN / NUM_ANGLES radians.

@@ -30,8 +30,9 @@ int HelpEnabled = 0;
 HelpLibrary Library;
 std::string DataDirectory;   // empty: the installed one
 
-// The help panel of each option dialog. Panel numbers travel as 16 bits, so
-// the panels in the library are the low 16 bits of these: 3402 to 3472.
+// The help panel of each option dialog and of the second player's keys.
+// Panel numbers travel as 16 bits, so the panels in the library are the low
+// 16 bits of these: 3402 to 3482.
 struct DialogPanelMap {
     int DialogId;
     int PanelId;
@@ -40,6 +41,7 @@ struct DialogPanelMap {
 const DialogPanelMap Map[] = {
     {10, 200010}, {20, 200020}, {30, 200030}, {40, 200040},
     {50, 200050}, {60, 200060}, {70, 200070}, {80, 200080},
+    {IDD_SECOND_PLAYER_KEYS, 200090},
     {0, 0},
 };
 

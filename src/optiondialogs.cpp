@@ -1,12 +1,16 @@
 // The eight option dialogs: a field table for each, the one dialog
 // procedure they share, and ModifyOptions, which runs the dialog of an
-// Options command. The dialogs themselves are templates
+// Options command. The second player's keys are a dialog of the same kind
+// (ModifySecondPlayerKeys), whose values are desktop preferences rather
+// than the scenario's; both key dialogs refuse a key the other player has. The dialogs themselves are templates
 // (resources/tyrvane_dialogs.inc); the field framework moves the values.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "controls.h"
 #include "help.h"
+#include "messages.h"
 #include "options.h"
 #include "dialogfields.h"
 #include "platform/dialogs.h"
@@ -103,6 +107,16 @@ const FieldDescriptorStruct ModifySoundOptionsFields[] = {
     End(),
 };
 
+// The second player's keys, in the order of the first player's.
+const FieldDescriptorStruct SecondPlayerKeysFields[] = {
+    Entry(IDC_SECOND_KEY_FIRE, &SecondPlayerKeyCodes[CONTROL_FIRE], KEY_CODE_VALUE),
+    Entry(IDC_SECOND_KEY_ROTATE_CCW, &SecondPlayerKeyCodes[CONTROL_ROTATE_CCW], KEY_CODE_VALUE),
+    Entry(IDC_SECOND_KEY_ROTATE_CW, &SecondPlayerKeyCodes[CONTROL_ROTATE_CW], KEY_CODE_VALUE),
+    Entry(IDC_SECOND_KEY_SHIELD, &SecondPlayerKeyCodes[CONTROL_SHIELD], KEY_CODE_VALUE),
+    Entry(IDC_SECOND_KEY_THRUST, &SecondPlayerKeyCodes[CONTROL_THRUST], KEY_CODE_VALUE),
+    End(),
+};
+
 const OptionDialog OptionDialogTable[] = {
     {IDM_ASTEROID_OPTIONS, IDD_ASTEROID_OPTIONS, ModifyAsteroidOptionsFields},
     {IDM_DISPLAY_OPTIONS, IDD_DISPLAY_OPTIONS, ModifyDisplayOptionsFields},
@@ -184,6 +198,52 @@ bool IsKeyCodeField(int FieldId) {
            (Field->Flags & (STRING_VALUE | INTEGER_VALUE)) == 0;
 }
 
+// A key as a message names it: letters as they are printed on the key.
+std::string KeyNameInMessage(int Code) {
+    if (Code >= 'a' && Code <= 'z') return std::string(1, static_cast<char>(Code - 'a' + 'A'));
+    const std::string Name = KeyCodeName(Code);
+    if (!Name.empty()) return Name;
+    char Hex[16];
+    std::snprintf(Hex, sizeof Hex, "%#x", static_cast<unsigned>(Code));
+    return Hex;
+}
+
+// The key fields of the two players' dialogs, control by control, and the
+// other player's keys: a key given to both players is refused. Anything but
+// these two dialogs passes.
+bool KeysAreOnlyThisPlayers(WindowId Handle) {
+    const bool Second = DialogID == IDD_SECOND_PLAYER_KEYS;
+    if (!Second && DialogID != IDD_KEYS_OPTIONS) return true;
+    const FieldDescriptorStruct* Fields = Second ? SecondPlayerKeysFields : ModifyKeysOptionsFields;
+    for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control) {
+        char Text[64];
+        QueryDialogItemText(Handle, Fields[Control].FieldId, sizeof Text, Text);
+        int Code = 0;
+        if (!ReadKeyCodeText(Text, &Code)) continue;   // the field framework has its say on it
+        for (std::uint32_t Other = 0; Other < NUM_CONTROLS; ++Other) {
+            const int OtherCode = Second ? FirstPlayerKeyCode(Other) : SecondPlayerKeyCodes[Other];
+            if (!SameKey(Code, OtherCode)) continue;
+            char Message[256];
+            std::snprintf(Message, sizeof Message,
+                          "The key %s is the %s player's %s key, so it cannot also be the %s player's %s key. "
+                          "Choose another key for one of them.",
+                          KeyNameInMessage(Code).c_str(), Second ? "first" : "second", ControlName(Other),
+                          Second ? "second" : "first", ControlName(Control));
+            MessageWindow(MB_STYLE_WARNING, Handle, Message);
+            SetDialogFocus(Handle, Fields[Control].FieldId);
+            return false;
+        }
+    }
+    return true;
+}
+
+void InitFieldMaps() {
+    if (FieldMapsInitialized != 0) return;
+    FieldMapsInitialized = 1;
+    for (const OptionDialog& D : OptionDialogTable) InitFieldMap(D.Fields, DialogMap);
+    InitFieldMap(SecondPlayerKeysFields, DialogMap);
+}
+
 }  // namespace
 
 std::span<const OptionDialog> OptionDialogs() { return OptionDialogTable; }
@@ -200,6 +260,7 @@ std::uint32_t DialogFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t 
     case WM_COMMAND:
         switch (Parm1 & 0xffff) {
         case DID_OK:   // also Enter, through the default button
+            if (!KeysAreOnlyThisPlayers(Handle)) return 1;   // the dialog stays open
             DialogCapture(Handle, DialogFields, DialogMap);
             DismissDialog(Handle, 1);
             return 1;
@@ -230,10 +291,7 @@ std::uint32_t DialogFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t 
 }
 
 int ModifyOptions(WindowId Handle, int Command) {
-    if (FieldMapsInitialized == 0) {
-        FieldMapsInitialized = 1;
-        for (const OptionDialog& D : OptionDialogTable) InitFieldMap(D.Fields, DialogMap);
-    }
+    InitFieldMaps();
     int Result = 0;
     for (const OptionDialog& D : OptionDialogTable) {
         if (D.Command != Command) continue;
@@ -255,4 +313,12 @@ int ModifyOptions(WindowId Handle, int Command) {
         ForceNewGame = 1;
     }
     return Result;
+}
+
+int ModifySecondPlayerKeys(WindowId Handle) {
+    InitFieldMaps();
+    DialogFields = SecondPlayerKeysFields;
+    DialogID = IDD_SECOND_PLAYER_KEYS;
+    // A dialog that cannot be shown stored nothing, as after Cancel.
+    return RunDialog(Handle, IDD_SECOND_PLAYER_KEYS, DialogFunction) == 1 ? 1 : 0;
 }

@@ -110,6 +110,12 @@ std::span<const OptionDialog> OptionDialogs();
 // explosion image is rebuilt. OK marks the scenario changed and starts a
 // new game; Cancel changes nothing.
 int ModifyOptions(WindowId Handle, int Command);
+// Runs the dialog of the second player's keys (Game menu) on the same
+// procedure as the option dialogs: 1 after OK, which has stored the keys in
+// SecondPlayerKeyCodes (controls.h), else 0. The scenario is not touched.
+// OK in this dialog or in Control Keys refuses, with a message naming the
+// key and both uses, a key that the other player has.
+int ModifySecondPlayerKeys(WindowId Handle);
 
 // The procedure of all eight dialogs.
 std::uint32_t DialogFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2);

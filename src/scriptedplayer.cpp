@@ -14,14 +14,6 @@
 const char* const ScriptedStrategyNames[NUM_SCRIPTED_STRATEGIES] = {"idle", "naive rhythm",
                                                                     "orbit then aim"};
 
-void SetPlayerControls(ShipControls Controls) {
-    PlayerControls.Fire = (Controls & SHIP_FIRE) != 0 ? 1 : 0;
-    PlayerControls.RotateCCW = (Controls & SHIP_ROTATE_CCW) != 0 ? 1 : 0;
-    PlayerControls.RotateCW = (Controls & SHIP_ROTATE_CW) != 0 ? 1 : 0;
-    PlayerControls.Shield = (Controls & SHIP_SHIELD) != 0 ? 1 : 0;
-    PlayerControls.Thrust = (Controls & SHIP_THRUST) != 0 ? 1 : 0;
-}
-
 void StartScriptedGame(ScriptedPlayer& Player) { Player.InOrbit = 0; }
 
 namespace {
@@ -106,10 +98,12 @@ GameOutcome PlayScriptedGame(ScriptedStrategy Strategy, PilotSkill Skill, std::u
                              int MaxCycles) {
     const int SavedAutoPlay = EnableAutoPlay, SavedKeepScore = KeepScore;
     const PilotSkill SavedSkill = EnemyPilotSkill;
+    const EnemyFlyer SavedFlyer = EnemyFlownBy;
     const int Wins = PlayerWins, Losses = EnemyWins, Drawn = Ties;
     EnableAutoPlay = 0;
     KeepScore = 1;
     EnemyPilotSkill = Skill;
+    EnemyFlownBy = ENEMY_AUTOMATIC_PILOT;
     SeedRandom(Seed);
 
     ScriptedPlayer Player;
@@ -119,8 +113,10 @@ GameOutcome PlayScriptedGame(ScriptedStrategy Strategy, PilotSkill Skill, std::u
     Cycle = 0;
     GameOutcome Outcome = OUTCOME_UNFINISHED;
     for (int Cycles = 0; Cycles < MaxCycles; ++Cycles) {
-        SetPlayerControls(NextScriptedControls(Player, PlayerShip, EnemyShip));
-        if (RunOneCycle(0) != 0) {
+        // The cycle's input comes from the script, not from the keys.
+        CycleInput Input;
+        Input.Ship[GREEN_SHIP].Controls = NextScriptedControls(Player, PlayerShip, EnemyShip);
+        if (RunOneCycle(0, Input) != 0) {
             Outcome = PlayerWins > Wins ? OUTCOME_WIN : EnemyWins > Losses ? OUTCOME_LOSS : OUTCOME_TIE;
             break;
         }
@@ -131,8 +127,8 @@ GameOutcome PlayScriptedGame(ScriptedStrategy Strategy, PilotSkill Skill, std::u
         EndGameStarted = 0;
         Sun = PlayerShip = EnemyShip = nullptr;
     }
-    SetPlayerControls(0);
     EnableAutoPlay = SavedAutoPlay;
+    EnemyFlownBy = SavedFlyer;
     KeepScore = SavedKeepScore;
     EnemyPilotSkill = SavedSkill;
     PlayerWins = Wins;

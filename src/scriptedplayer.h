@@ -2,8 +2,8 @@
 // the keys, and whole games played with them headless.
 //
 // A scripted player yields the ship's controls as one value per cycle, the
-// form in which a recording or a network peer would hand them over too; the
-// value goes into PlayerControls, the path the keys use, so the game cycle
+// green ship's part of the cycle's input (controls.h), the form in which a
+// recording or a network peer would hand them over too: the game cycle
 // treats it exactly as a person's input. Everything is deterministic: the
 // same seed, strategy and pilot skill give the same game on any machine.
 //
@@ -13,19 +13,9 @@
 
 #include <cstdint>
 
+#include "controls.h"
 #include "enemy.h"
 #include "globals.h"
-
-// The five controls of a ship for one cycle, one bit each.
-using ShipControls = std::uint8_t;
-constexpr ShipControls SHIP_FIRE = 1u << 0;
-constexpr ShipControls SHIP_ROTATE_CCW = 1u << 1;
-constexpr ShipControls SHIP_ROTATE_CW = 1u << 2;
-constexpr ShipControls SHIP_SHIELD = 1u << 3;
-constexpr ShipControls SHIP_THRUST = 1u << 4;
-
-// Holds the controls in PlayerControls as the keys would.
-void SetPlayerControls(ShipControls Controls);
 
 enum ScriptedStrategy : int {
     // Touches nothing: the ship falls toward the sun.

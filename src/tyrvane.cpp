@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "controls.h"
 #include "displays.h"
+#include "enemy.h"
 #include "gamethread.h"
 #include "gamedirectory.h"
 #include "help.h"
@@ -89,9 +90,10 @@ void ResetGame() {
     EndGameStarted = 0;
     EndGameTimer = 0;
     ForceNewGame = 0;
-    for (Relaxed<int>* Control : {&PlayerControls.Fire, &PlayerControls.RotateCCW, &PlayerControls.RotateCW,
-                                  &PlayerControls.Shield, &PlayerControls.Thrust})
-        *Control = 0;
+    for (PlayerControlState* Player : {&PlayerControls, &SecondPlayerControls})
+        for (Relaxed<int>* Control : {&Player->Fire, &Player->RotateCCW, &Player->RotateCW, &Player->Shield,
+                                      &Player->Thrust})
+            *Control = 0;
     Cycle = 0;
     AsteroidGenerationCycle = 0;
     Screen.Store(FIRST_SCREEN);
@@ -115,6 +117,10 @@ void ResetGame() {
     ForgetWindowProcedureState();
     ForgetHeldControls();
     ForgetPlayerStatus();
+    // Who flies the red ship, and how well, until the preferences say.
+    EnemyFlownBy = ENEMY_AUTOMATIC_PILOT;
+    EnemyPilotSkill = SKILL_PILOT;
+    UseDefaultSecondPlayerKeys();
 }
 
 // The ordered end, from the main thread: the game thread stopped at its

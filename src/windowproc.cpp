@@ -81,7 +81,7 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
         HandleCommandKey(Handle, Parm1, Parm2);
         return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
     case WM_GAMECONTROLLER:
-        SetControllerControl(Parm1, Parm2 != 0 ? 1 : 0);
+        SetControllerControl(static_cast<int>(Parm1 >> 16), Parm1 & 0xffff, Parm2 != 0 ? 1 : 0);
         return 0;
     case WM_FOCUSCHANGE:
         if (Parm1 == 0) PauseUnseen();

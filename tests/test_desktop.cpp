@@ -33,6 +33,8 @@
 #include "test_support.h"
 #include "test_qt_support.h"
 #include "commands.h"
+#include "controls.h"
+#include "enemy.h"
 
 namespace {
 
@@ -72,6 +74,34 @@ TEST_F(DesktopWindow, TheTitleNamesTheScenarioFileAndMarksUnsavedChanges) {
     EXPECT_EQ(Title(), "Tyrvane \u2014 mine.cfg");
     EXPECT_TRUE(MainFrame()->isWindowModified());
     CfgChanged = 0;
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Old.c_str());
+}
+
+// Where the player looks for the opponent: any but the plain pilot is named.
+TEST_F(DesktopWindow, TheTitleNamesAnOpponentOtherThanThePlainPilot) {
+    auto Title = [] { return MainFrame()->windowTitle().replace(QStringLiteral("[*]"), QString()).toStdString(); };
+    const std::string Old = CfgFileName;
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "tyrvane.cfg");
+    const struct {
+        PilotSkill Skill;
+        EnemyFlyer Flyer;
+        int AutoPlay;
+        const char* Title;
+    } Cases[] = {
+        {SKILL_PILOT, ENEMY_AUTOMATIC_PILOT, 0, "Tyrvane \u2014 tyrvane.cfg"},
+        {SKILL_TRAINEE, ENEMY_AUTOMATIC_PILOT, 0, "Tyrvane \u2014 tyrvane.cfg \u2014 Enemy: Trainee"},
+        {SKILL_ACE, ENEMY_AUTOMATIC_PILOT, 0, "Tyrvane \u2014 tyrvane.cfg \u2014 Enemy: Ace"},
+        {SKILL_CADET, ENEMY_SECOND_PLAYER, 0, "Tyrvane \u2014 tyrvane.cfg \u2014 Two players"},
+        // Auto play flies both ships: the pilot is the opponent again.
+        {SKILL_CADET, ENEMY_SECOND_PLAYER, 1, "Tyrvane \u2014 tyrvane.cfg \u2014 Enemy: Cadet"},
+    };
+    for (const auto& Case : Cases) {
+        EnemyPilotSkill = Case.Skill;
+        EnemyFlownBy = Case.Flyer;
+        EnableAutoPlay = Case.AutoPlay;
+        UpdateWindowTitle();
+        EXPECT_EQ(Title(), Case.Title);
+    }
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Old.c_str());
 }
 
@@ -193,6 +223,21 @@ TEST_F(DesktopWindow, PreferencesStartAtTheirDefaultsAndAreWrittenWhenTheyChange
     std::ofstream(File) << "[window]\nstatusLine=yes\n";
     SetPreferencesDirectory(Directory.c_str());
     EXPECT_EQ(DesktopPreferenceValue(PREF_STATUS_LINE), 0);
+    // The Game menu's: a level and key codes within their ranges, else the
+    // defaults (Pilot; W for the second player's fire).
+    EXPECT_EQ(DesktopPreferenceValue(PREF_PILOT_SKILL), 2);
+    EXPECT_EQ(DesktopPreferenceValue(PREF_SECOND_KEY_FIRE), 'w');
+    SetDesktopPreference(PREF_PILOT_SKILL, 0);
+    SetDesktopPreference(PREF_SECOND_KEY_THRUST, 0x4800);
+    SetDesktopPreference(PREF_SECOND_PLAYER, 1);
+    SetPreferencesDirectory(Directory.c_str());
+    EXPECT_EQ(DesktopPreferenceValue(PREF_PILOT_SKILL), 0);
+    EXPECT_EQ(DesktopPreferenceValue(PREF_SECOND_KEY_THRUST), 0x4800);
+    EXPECT_EQ(DesktopPreferenceValue(PREF_SECOND_PLAYER), 1);
+    std::ofstream(File) << "[game]\npilotSkill=7\n[secondPlayerKeys]\nfire=70000\n";
+    SetPreferencesDirectory(Directory.c_str());
+    EXPECT_EQ(DesktopPreferenceValue(PREF_PILOT_SKILL), 2);
+    EXPECT_EQ(DesktopPreferenceValue(PREF_SECOND_KEY_FIRE), 'w');
 }
 
 // Preferences that cannot be written (a configuration directory that
@@ -349,6 +394,73 @@ TEST_F(Controllers, APressComesBeforeTheTickAfterIt) {
     const std::size_t Tick = FirstOf(IsTick), Press = FirstOf(IsPress);
     ASSERT_LT(Tick, Messages.size()) << "no tick came";
     EXPECT_LT(Press, Tick) << "the press came after the tick, or not at all";
+}
+
+// The first controller plugged in is the green ship's, the second the red
+// ship's; a third waits until one of them goes, and then takes its ship.
+TEST_F(Controllers, TheFirstIsTheGreenShipsTheSecondTheRedShipsAThirdWaits) {
+    struct VirtualPad {
+        int Index;   // when it was plugged in
+        SDL_Joystick* Joystick;
+    };
+    std::vector<VirtualPad> Pads;
+    auto PlugAnother = [&] {
+        const int At = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+        ASSERT_GE(At, 0) << SDL_GetError();
+        SDL_Joystick* Joystick = SDL_JoystickOpen(At);
+        ASSERT_NE(Joystick, nullptr) << SDL_GetError();
+        for (int Trigger : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
+            SDL_JoystickSetVirtualAxis(Joystick, Trigger, -32768);
+        Pads.push_back({At, Joystick});
+        Read();
+    };
+    // What pressing fire on a pad reports: the ship, or none at all.
+    auto ShipOf = [&](std::size_t Which) -> int {
+        SDL_JoystickSetVirtualButton(Pads[Which].Joystick, SDL_CONTROLLER_BUTTON_A, 1);
+        const auto Pressed = Read();
+        SDL_JoystickSetVirtualButton(Pads[Which].Joystick, SDL_CONTROLLER_BUTTON_A, 0);
+        const auto Released = Read();
+        if (Pressed.empty()) return -1;
+        EXPECT_EQ(Pressed.size(), 1u);
+        EXPECT_EQ(Pressed[0].Parm1 & 0xffff, static_cast<std::uint32_t>(CONTROL_FIRE));
+        EXPECT_EQ(Pressed[0].Parm2, 1u);
+        EXPECT_EQ(Released.size(), 1u);
+        return static_cast<int>(Pressed[0].Parm1 >> 16);
+    };
+    for (int I = 0; I < 3; ++I) PlugAnother();
+    ASSERT_EQ(Pads.size(), 3u);
+    EXPECT_EQ(GameControllerCount(), 3);
+    EXPECT_EQ(ShipOf(0), 0);
+    EXPECT_EQ(ShipOf(1), 1);
+    EXPECT_EQ(ShipOf(2), -1) << "a third controller is not read";
+    // Both players hold their controls together.
+    SDL_JoystickSetVirtualButton(Pads[0].Joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+    SDL_JoystickSetVirtualButton(Pads[1].Joystick, SDL_CONTROLLER_BUTTON_B, 1);
+    auto Both = Read();
+    ASSERT_EQ(Both.size(), 2u);
+    EXPECT_EQ(Both[0].Parm1, static_cast<std::uint32_t>(CONTROL_ROTATE_CCW));
+    EXPECT_EQ(Both[1].Parm1, 1u << 16 | CONTROL_SHIELD);
+    // The green ship's controller is pulled out with a control held: it goes
+    // up, the red ship keeps its controller, and the waiting one takes green.
+    SDL_JoystickClose(Pads[0].Joystick);
+    SDL_JoystickDetachVirtual(Pads[0].Index);
+    Pads.erase(Pads.begin());
+    const auto Gone = Read();
+    ASSERT_EQ(Gone.size(), 1u);
+    EXPECT_EQ(Gone[0].Parm1, static_cast<std::uint32_t>(CONTROL_ROTATE_CCW));
+    EXPECT_EQ(Gone[0].Parm2, 0u);
+    EXPECT_EQ(ShipOf(1), 0);
+    SDL_JoystickSetVirtualButton(Pads[0].Joystick, SDL_CONTROLLER_BUTTON_B, 0);
+    Read();
+    EXPECT_EQ(ShipOf(0), 1);
+    // Device indices close up behind a detached device: the last first.
+    for (std::size_t I = Pads.size(); I-- > 0;) {
+        SDL_JoystickClose(Pads[I].Joystick);
+        SDL_JoystickDetachVirtual(static_cast<int>(I));
+    }
+    Read();
+    EXPECT_EQ(GameControllerCount(), 0);
 }
 
 TEST_F(Controllers, PluggedInWhileRunningAndPulledOutWithAControlHeld) {

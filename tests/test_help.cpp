@@ -37,6 +37,7 @@ const MenuRow MenuRows[] = {
 #define MENU_ITEM(Id, Text) {Id, false},
 #define MENU_KEY_ITEM(Id, Text, Key) {Id, false},
 #define MENU_CHECK_ITEM(Id, Text, Key) {Id, false},
+#define MENU_RADIO_ITEM(Id, Text) {Id, false},
 #define MENU_SEPARATOR()
 #define MENU_END()
 #include "resources/tyrvane_menu.inc"
@@ -44,6 +45,7 @@ const MenuRow MenuRows[] = {
 #undef MENU_ITEM
 #undef MENU_KEY_ITEM
 #undef MENU_CHECK_ITEM
+#undef MENU_RADIO_ITEM
 #undef MENU_SEPARATOR
 #undef MENU_END
 };
@@ -150,8 +152,9 @@ TEST_F(HelpTest, PanelNumbersAreSixteenBitsAndDialogsHaveTheirOwn) {
     EXPECT_EQ(Shown([] { DisplayHelpPanel(200010); }), 3402);
     for (int Dialog : DialogIds)
         EXPECT_EQ(Shown([Dialog] { ShowDialogHelp(Dialog); }), 3402 + Dialog - 10) << Dialog;
+    EXPECT_EQ(Shown([] { ShowDialogHelp(IDD_SECOND_PLAYER_KEYS); }), 3482);
     // The dialog templates' own frame id, and other ids, name no panel.
-    for (int Other : {0, 100, 15, 90, -10})
+    for (int Other : {0, 100, 15, 95, -10})
         EXPECT_EQ(Shown([Other] { ShowDialogHelp(Other); }), 0) << Other;
 }
 
@@ -175,6 +178,7 @@ TEST_F(HelpTest, TheBuiltLibraryHoldsEveryPanelTheProgramAsksFor) {
         Asks.push_back({"menu item " + std::to_string(Row.Id), [Id = Row.Id] { DisplayHelpPanel(MenuHelpPanel(Id)); }});
     for (int Dialog : DialogIds)
         Asks.push_back({"dialog " + std::to_string(Dialog), [Dialog] { ShowDialogHelp(Dialog); }});
+    Asks.push_back({"the second player's keys", [] { ShowDialogHelp(IDD_SECOND_PLAYER_KEYS); }});
     for (const auto& [What, Ask] : Asks) {
         DestroyHelpWindow();
         Ask();

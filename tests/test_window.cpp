@@ -1,6 +1,7 @@
 // The main window as the client procedure sees it: the menu bar, keys with
 // auto-repeat and focus loss, paint requests (ticks send none),
 // close, messages posted from other threads, and the maximised state.
+#include <QActionGroup>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,24 +60,32 @@ TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
     EXPECT_EQ(Main->windowTitle(), "Tyrvane");
     EXPECT_FALSE(Main->windowIcon().isNull());
     // An item that opens a dialog ends with an ellipsis; shortcuts follow a
-    // bar, a checkable item is marked [ ], a key only shown follows a tab.
+    // bar, a checkable item is marked [ ] and a radio item ( ), a key only
+    // shown follows a tab; a submenu's items are indented under it.
     std::vector<std::string> Shown;
-    for (QAction* Menu : Main->menuBar()->actions()) {
-        Shown.push_back(Menu->text().toStdString());
-        for (QAction* Item : Menu->menu()->actions()) {
+    std::function<void(QMenu*, const std::string&)> List = [&](QMenu* Menu, const std::string& Indent) {
+        for (QAction* Item : Menu->actions()) {
             if (Item->isSeparator()) {
                 Shown.push_back("-");
                 continue;
             }
-            std::string Line = "  " + Item->text().toStdString();
+            std::string Line = Indent + Item->text().toStdString();
             if (!Item->shortcut().isEmpty()) Line += " | " + Item->shortcut().toString().toStdString();
-            if (Item->isCheckable()) Line += " [ ]";
+            if (Item->isCheckable())
+                Line += Item->actionGroup() != nullptr && Item->actionGroup()->isExclusive() ? " ( )" : " [ ]";
             Shown.push_back(Line);
+            if (Item->menu() != nullptr) List(Item->menu(), Indent + "  ");
         }
+    };
+    for (QAction* Menu : Main->menuBar()->actions()) {
+        Shown.push_back(Menu->text().toStdString());
+        List(Menu->menu(), "  ");
     }
     const std::vector<std::string> Expected = {
         "&File", "  &Open… | Ctrl+O", "  &New…", "  &Save | Ctrl+S", "  Save &As… | Ctrl+Shift+S", "-",
         "  New &Game | Ctrl+N", "  &Pause\tP [ ]", "  &Exit | Ctrl+Q",
+        "&Game", "  Pilot &skill", "    &Trainee ( )", "    &Cadet ( )", "    &Pilot ( )", "    &Ace ( )", "-",
+        "  Enemy: &automatic pilot ( )", "  Enemy: second &player ( )", "-", "  Second player's &keys…",
         "&Options", "  &Asteroids…", "  &Display…", "  &Enemy…", "  &General…", "  &Keys…", "  &Player…",
         "  &Spaceship…", "  &Sound…", "-", "  &Defaults", "  &Revert",
         "&View", "  &Full screen\tF11 [ ]", "  &Status line [ ]", "-", "  &Pause when inactive [ ]",
@@ -86,10 +96,16 @@ TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
 
 TEST_F(WindowTest, MenuItemsSendTheirCommandIds) {
     Messages.clear();
-    QAction* Options = MainFrame()->menuBar()->actions().at(1);
+    QAction* Options = MainFrame()->menuBar()->actions().at(2);
     Options->menu()->actions().at(0)->trigger();
     ASSERT_EQ(CountOf(WM_COMMAND), 1);
     EXPECT_EQ(Messages.back().Parm1 & 0xffff, static_cast<std::uint32_t>(IDM_ASTEROID_OPTIONS));
+    // An item of a submenu in a submenu.
+    Messages.clear();
+    QAction* Game = MainFrame()->menuBar()->actions().at(1);
+    Game->menu()->actions().at(0)->menu()->actions().at(3)->trigger();
+    ASSERT_EQ(CountOf(WM_COMMAND), 1);
+    EXPECT_EQ(Messages.back().Parm1 & 0xffff, static_cast<std::uint32_t>(IDM_SKILL_ACE));
 }
 
 TEST_F(WindowTest, KeysCarryTheirCharacterCodes) {

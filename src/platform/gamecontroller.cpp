@@ -1,5 +1,9 @@
 // Game controllers through SDL's game controller API: the controls a pad
-// works become the five controls of the player's ship, as the keys are.
+// works become the five controls of a ship, as the keys are. The first
+// controller plugged in is the green ship's, the second the red ship's;
+// one plugged in while both have theirs is opened but not read, and takes
+// the place of the first of the two that is pulled out. A controller keeps
+// its ship for as long as it stays plugged in.
 //
 // SDL's events are read on the main thread on the window's timer ticks
 // (GameControllersOnTick), which wake it anyway: on every tick while a
@@ -10,11 +14,10 @@
 // not come: waking the main thread for the controllers alone (it was 100
 // times a second with one plugged in) cost more than reading them. Controllers plugged in
 // (those present at the start come the same way) are opened, those pulled
-// out closed. Then the state of every open controller is read
-// and joined (a control is held while any controller holds it), and each
+// out closed. Then the state of each ship's controller is read, and each
 // control whose state differs from what the window procedure was last told
-// is posted as WM_GAMECONTROLLER, a press or a release, like a key. So a
-// controller that goes away releases what it held.
+// for that ship is posted as WM_GAMECONTROLLER, a press or a release, like
+// a key. So a controller that goes away releases what it held.
 //
 // SDL is told to install no signal handlers: SIGINT, SIGTERM and SIGHUP belong to
 // the window layer.
@@ -68,13 +71,15 @@ const AxisRow Axes[] = {
 };
 
 using Controls = std::array<bool, NUM_CONTROLS>;
+constexpr int SHIPS = 2;   // the green ship's controller, then the red ship's
 
 bool Started = false;
 WindowId Target = 0;
 std::uint32_t PauseCommand = 0;
 QTimer* Timer = nullptr;
-std::vector<SDL_GameController*> Open;
-Controls Told{};          // what the window procedure was last told
+std::vector<SDL_GameController*> Open;   // in the order they were plugged in
+SDL_GameController* ShipController[SHIPS] = {};   // null: that ship has none
+Controls Told[SHIPS]{};   // what the window procedure was last told, per ship
 bool StartHeld = false;
 std::chrono::steady_clock::time_point LastPoll;   // of SDL's events
 
@@ -91,21 +96,46 @@ void OpenController(int DeviceIndex) {
     Open.push_back(Controller);
 }
 
+bool HasShip(const SDL_GameController* Controller) {
+    for (const SDL_GameController* Assigned : ShipController)
+        if (Assigned == Controller) return true;
+    return false;
+}
+
+// A ship without a controller takes the first open one that has no ship.
+void AssignShips() {
+    for (SDL_GameController*& Assigned : ShipController) {
+        if (Assigned != nullptr) continue;
+        for (SDL_GameController* Controller : Open) {
+            if (HasShip(Controller)) continue;
+            Assigned = Controller;
+            break;
+        }
+    }
+}
+
 void CloseController(SDL_JoystickID Instance) {
     for (auto It = Open.begin(); It != Open.end(); ++It) {
         if (sdl::JoystickInstanceID(sdl::GameControllerGetJoystick(*It)) != Instance) continue;
+        for (SDL_GameController*& Assigned : ShipController)
+            if (Assigned == *It) Assigned = nullptr;
         sdl::GameControllerClose(*It);
         Open.erase(It);
         return;
     }
 }
 
-void Tell(const Controls& Now) {
+void Tell(int Ship, const Controls& Now) {
     for (std::uint32_t Control = 0; Control < NUM_CONTROLS; ++Control) {
-        if (Now[Control] == Told[Control]) continue;
-        Told[Control] = Now[Control];
-        PostWindowMessage(Target, WM_GAMECONTROLLER, Control, Now[Control] ? 1 : 0);
+        if (Now[Control] == Told[Ship][Control]) continue;
+        Told[Ship][Control] = Now[Control];
+        PostWindowMessage(Target, WM_GAMECONTROLLER, static_cast<std::uint32_t>(Ship) << 16 | Control,
+                          Now[Control] ? 1 : 0);
     }
+}
+
+void TellAllReleased() {
+    for (int Ship = 0; Ship < SHIPS; ++Ship) Tell(Ship, Controls{});
 }
 
 }  // namespace
@@ -118,7 +148,8 @@ int StartGameControllers(WindowId Client, std::uint32_t Pause) {
     Started = true;
     Target = Client;
     PauseCommand = Pause;
-    Told = Controls{};
+    for (Controls& Ship : Told) Ship = Controls{};
+    for (SDL_GameController*& Assigned : ShipController) Assigned = nullptr;
     StartHeld = false;
     Timer = new QTimer(QCoreApplication::instance());
     QObject::connect(Timer, &QTimer::timeout, [] { PollGameControllers(); });
@@ -128,11 +159,12 @@ int StartGameControllers(WindowId Client, std::uint32_t Pause) {
 
 void StopGameControllers() {
     if (!Started) return;
-    Tell(Controls{});
+    TellAllReleased();
     delete Timer;
     Timer = nullptr;
     for (SDL_GameController* Controller : Open) sdl::GameControllerClose(Controller);
     Open.clear();
+    for (SDL_GameController*& Assigned : ShipController) Assigned = nullptr;
     sdl::QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     Started = false;
     Target = 0;
@@ -145,16 +177,19 @@ void PollGameControllers() {
         if (Event.type == SDL_CONTROLLERDEVICEADDED) OpenController(Event.cdevice.which);
         else if (Event.type == SDL_CONTROLLERDEVICEREMOVED) CloseController(Event.cdevice.which);
     }
-    Controls Now{};
+    AssignShips();
     bool Start = false;
-    for (SDL_GameController* Controller : Open) {
-        for (const ButtonRow& Row : Buttons)
-            if (sdl::GameControllerGetButton(Controller, Row.Button) != 0) Now[Row.Control] = true;
-        for (const AxisRow& Row : Axes)
-            if (Row.Sign * sdl::GameControllerGetAxis(Controller, Row.Axis) >= Row.Threshold) Now[Row.Control] = true;
-        if (sdl::GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_START) != 0) Start = true;
+    for (int Ship = 0; Ship < SHIPS; ++Ship) {
+        Controls Now{};
+        if (SDL_GameController* Controller = ShipController[Ship]) {
+            for (const ButtonRow& Row : Buttons)
+                if (sdl::GameControllerGetButton(Controller, Row.Button) != 0) Now[Row.Control] = true;
+            for (const AxisRow& Row : Axes)
+                if (Row.Sign * sdl::GameControllerGetAxis(Controller, Row.Axis) >= Row.Threshold) Now[Row.Control] = true;
+            if (sdl::GameControllerGetButton(Controller, SDL_CONTROLLER_BUTTON_START) != 0) Start = true;
+        }
+        Tell(Ship, Now);
     }
-    Tell(Now);
     if (Start && !StartHeld) PostWindowMessage(Target, WM_COMMAND, PauseCommand, 0);
     StartHeld = Start;
     LastPoll = std::chrono::steady_clock::now();

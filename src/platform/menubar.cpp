@@ -1,6 +1,7 @@
 // The main window's menu bar (menu.h), built from the menu resource
 // (resources/tyrvane_menu.inc), and the state of its items.
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,8 @@
 #include "window_common.h"
 #include "window_internal.h"
 
+#include <vector>
+
 namespace {
 
 struct MenuEntry {
@@ -19,6 +22,7 @@ struct MenuEntry {
     const char* Text;
     const char* Accelerator = "";
     bool Checkable = false;
+    bool Radio = false;
 };
 
 constexpr MenuEntry MenuTable[] = {
@@ -26,6 +30,7 @@ constexpr MenuEntry MenuTable[] = {
 #define MENU_ITEM(Id, Text) {MenuEntry::ITEM, Id, Text},
 #define MENU_KEY_ITEM(Id, Text, Key) {MenuEntry::ITEM, Id, Text, Key},
 #define MENU_CHECK_ITEM(Id, Text, Key) {MenuEntry::ITEM, Id, Text, Key, true},
+#define MENU_RADIO_ITEM(Id, Text) {MenuEntry::ITEM, Id, Text, "", true, true},
 #define MENU_SEPARATOR() {MenuEntry::SEPARATOR, 0, nullptr},
 #define MENU_END() {MenuEntry::END, 0, nullptr},
 #include "resources/tyrvane_menu.inc"
@@ -33,6 +38,7 @@ constexpr MenuEntry MenuTable[] = {
 #undef MENU_ITEM
 #undef MENU_KEY_ITEM
 #undef MENU_CHECK_ITEM
+#undef MENU_RADIO_ITEM
 #undef MENU_SEPARATOR
 #undef MENU_END
 };
@@ -65,18 +71,24 @@ QAction* ItemAction(int Id) {
 }  // namespace
 
 void BuildMenuBar(QMenuBar* Bar) {
-    QMenu* Current = nullptr;
+    std::vector<QMenu*> Open;          // the submenu being filled and those around it
+    QActionGroup* Radios = nullptr;    // of the radio items just before
     for (const MenuEntry& E : MenuTable) {
         const QString Text = E.Text != nullptr ? QString::fromUtf8(E.Text).replace('~', '&') : QString();
+        QMenu* Current = Open.empty() ? nullptr : Open.back();
+        if (!E.Radio) Radios = nullptr;
         switch (E.Kind) {
         case MenuEntry::SUBMENU: {
-            Current = Bar->addMenu(Text);
-            Current->menuAction()->setData(E.Id);   // the help key and EnableMenuItem find items by id
-            // An open menu stands for the command it may end in: the
-            // procedure hears of its end after that command.
+            QMenu* Menu = Current != nullptr ? Current->addMenu(Text) : Bar->addMenu(Text);
+            Menu->menuAction()->setData(E.Id);   // the help key and EnableMenuItem find items by id
+            Open.push_back(Menu);
+            // An open menu of the bar stands for the command it may end in:
+            // the procedure hears of its end after that command. A submenu
+            // opens only inside one that is open already.
+            if (Current != nullptr) break;
             const int Id = E.Id;
-            QObject::connect(Current, &QMenu::aboutToShow, [Id] { DeliverToClient(WM_INITMENU, static_cast<MessageParam>(Id), 0); });
-            QObject::connect(Current, &QMenu::aboutToHide,
+            QObject::connect(Menu, &QMenu::aboutToShow, [Id] { DeliverToClient(WM_INITMENU, static_cast<MessageParam>(Id), 0); });
+            QObject::connect(Menu, &QMenu::aboutToHide,
                              [Id] { PostWindowMessage(CLIENT_WINDOW_ID, WM_MENUEND, static_cast<MessageParam>(Id), 0); });
             break;
         }
@@ -85,12 +97,16 @@ void BuildMenuBar(QMenuBar* Bar) {
             const int Id = E.Id;
             Action->setData(Id);
             Action->setCheckable(E.Checkable);
+            if (E.Radio) {
+                if (Radios == nullptr) Radios = new QActionGroup(Current);
+                Radios->addAction(Action);   // exclusive: shown as radio items
+            }
             SetAccelerator(Action, Text, E.Accelerator);
             QObject::connect(Action, &QAction::triggered, [Id] { DeliverToClient(WM_COMMAND, static_cast<MessageParam>(Id), 0); });
             break;
         }
         case MenuEntry::SEPARATOR: Current->addSeparator(); break;
-        case MenuEntry::END: Current = nullptr; break;
+        case MenuEntry::END: Open.pop_back(); break;
         }
     }
 }

@@ -16,6 +16,13 @@ const char* const Keys[NUM_DESKTOP_PREFERENCES] = {
     "window/statusLine",
     "window/pauseWhenInactive",
     "window/fullScreen",
+    "game/pilotSkill",
+    "game/secondPlayer",
+    "secondPlayerKeys/fire",
+    "secondPlayerKeys/rotateCCW",
+    "secondPlayerKeys/rotateCW",
+    "secondPlayerKeys/shield",
+    "secondPlayerKeys/thrust",
 };
 
 struct Cached {
@@ -27,6 +34,12 @@ Cached Values[NUM_DESKTOP_PREFERENCES];
 bool FailureTold = false;
 
 bool Known(DesktopPreference Preference) { return Preference >= 0 && Preference < NUM_DESKTOP_PREFERENCES; }
+
+int Normalised(DesktopPreference Preference, int Value) {
+    const DesktopPreferenceRange& R = DESKTOP_PREFERENCE_RANGES[Preference];
+    if (R.Lowest == 0 && R.Highest == 1) return Value != 0 ? 1 : 0;
+    return DesktopPreferenceInRange(Preference, Value);
+}
 
 }  // namespace
 
@@ -49,7 +62,7 @@ int DesktopPreferenceValue(DesktopPreference Preference) {
     if (!C.Read) {
         bool Valid = false;
         const int Value = DesktopSettings().value(QString::fromLatin1(Keys[Preference])).toInt(&Valid);
-        C.Value = Valid ? (Value != 0 ? 1 : 0) : DESKTOP_PREFERENCE_DEFAULTS[Preference];
+        C.Value = Valid ? DesktopPreferenceInRange(Preference, Value) : DESKTOP_PREFERENCE_RANGES[Preference].Default;
         C.Read = true;
     }
     return C.Value;
@@ -58,7 +71,7 @@ int DesktopPreferenceValue(DesktopPreference Preference) {
 void SetDesktopPreference(DesktopPreference Preference, int Value) {
     if (!Known(Preference)) return;
     Cached& C = Values[Preference];
-    C.Value = Value != 0 ? 1 : 0;
+    C.Value = Normalised(Preference, Value);
     C.Read = true;
     QSettings S = DesktopSettings();
     S.setValue(QString::fromLatin1(Keys[Preference]), C.Value);

@@ -9,8 +9,13 @@
 
 namespace {
 
-int Preferences[NUM_DESKTOP_PREFERENCES] = {
-    DESKTOP_PREFERENCE_DEFAULTS[0], DESKTOP_PREFERENCE_DEFAULTS[1], DESKTOP_PREFERENCE_DEFAULTS[2]};
+struct Defaults {
+    int Values[NUM_DESKTOP_PREFERENCES];
+    constexpr Defaults() : Values() {
+        for (int P = 0; P < NUM_DESKTOP_PREFERENCES; ++P) Values[P] = DESKTOP_PREFERENCE_RANGES[P].Default;
+    }
+};
+Defaults Preferences;
 bool FullScreenNow = false;
 std::string Banner;
 
@@ -29,15 +34,18 @@ const char* ClientBanner() { return Banner.c_str(); }
 void ReleaseHeldKeys() {}
 
 int DesktopPreferenceValue(DesktopPreference Preference) {
-    return Preference >= 0 && Preference < NUM_DESKTOP_PREFERENCES ? Preferences[Preference] : 0;
+    return Preference >= 0 && Preference < NUM_DESKTOP_PREFERENCES ? Preferences.Values[Preference] : 0;
 }
 
 void SetDesktopPreference(DesktopPreference Preference, int Value) {
-    if (Preference >= 0 && Preference < NUM_DESKTOP_PREFERENCES) Preferences[Preference] = Value;
+    if (Preference < 0 || Preference >= NUM_DESKTOP_PREFERENCES) return;
+    const DesktopPreferenceRange& R = DESKTOP_PREFERENCE_RANGES[Preference];
+    Preferences.Values[Preference] =
+        R.Lowest == 0 && R.Highest == 1 ? (Value != 0 ? 1 : 0) : DesktopPreferenceInRange(Preference, Value);
 }
 
 void SetPreferencesDirectory(const char*) {
-    for (int P = 0; P < NUM_DESKTOP_PREFERENCES; ++P) Preferences[P] = DESKTOP_PREFERENCE_DEFAULTS[P];
+    Preferences = Defaults{};
 }
 
 int StartGameControllers(WindowId, std::uint32_t) { return 0; }
