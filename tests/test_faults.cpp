@@ -59,13 +59,18 @@ int TemporaryFilesIn(const fs::path& Directory) {
     return Count;
 }
 
+constexpr int RUNNING = -1;
+
 // How the program is started and ended.
 struct Launch {
     const char* Program = TYRVANE_BINARY;
     std::string AudioDriver = "dummy";
     rlim_t FileSizeLimit = RLIM_INFINITY;
     bool Unprivileged = false;           // as nobody when the tests run as root
-    int MillisecondsBeforeSignal = 2000;
+    // The signal comes once the game runs (RUNNING: its game thread is
+    // there and standard error holds AwaitedReports), else after this long.
+    int MillisecondsBeforeSignal = RUNNING;
+    std::vector<std::string> AwaitedReports;
     int Signal = SIGTERM;
     std::string Display;                 // an X display to show the game on, else offscreen
     std::string LibraryPath;             // searched first for the libraries loaded at run time
@@ -141,7 +146,33 @@ void MakeReadOnly(const fs::path& Game) {
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
 }
 
-// Starts the program in Dir, sends the signal after the delay and waits.
+// Whether the program Child runs its game: it has installed its SIGTERM
+// handler and started its game thread, a thread named as its main thread
+// (SDL and Qt name theirs), which it starts once the start-up is through:
+// the files read and rewritten, the window up, the sound started.
+bool GameRuns(pid_t Child) {
+    const fs::path Process = "/proc/" + std::to_string(Child);
+    const std::string Status = ReadText(Process / "status");
+    const std::size_t Caught = Status.find("\nSigCgt:\t");
+    if (Caught == std::string::npos) return false;
+    const unsigned long long Handled = std::strtoull(Status.c_str() + Caught + 9, nullptr, 16);
+    if ((Handled & (1ULL << (SIGTERM - 1))) == 0) return false;
+    const std::string MainName = ReadText(Process / "comm");
+    std::error_code Error;
+    for (const auto& Task : fs::directory_iterator(Process / "task", Error))
+        if (Task.path().filename() != std::to_string(Child) && ReadText(Task.path() / "comm") == MainName)
+            return true;
+    return false;
+}
+
+// Whether the program Child has ended (it is a zombie, not yet waited for).
+bool HasEnded(pid_t Child) {
+    const std::string Status = ReadText("/proc/" + std::to_string(Child) + "/status");
+    return Status.empty() || Status.find("\nState:\tZ") != std::string::npos;
+}
+
+// Starts the program in Dir, sends the signal once the game runs (or after
+// the delay) and waits.
 Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
     std::vector<std::string> Environment;
     for (char** E = environ; *E != nullptr; ++E) {
@@ -204,7 +235,21 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
         _exit(95);
     }
     Outcome Result;
-    std::this_thread::sleep_for(std::chrono::milliseconds(How.MillisecondsBeforeSignal));
+    if (How.MillisecondsBeforeSignal == RUNNING) {
+        // A report that never comes is the case's failure, shown below.
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < Deadline && !HasEnded(Child)) {
+            if (GameRuns(Child)) {
+                const std::string SoFar = ReadText(Errors);
+                if (std::all_of(How.AwaitedReports.begin(), How.AwaitedReports.end(),
+                                [&](const std::string& R) { return SoFar.find(R) != std::string::npos; }))
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(How.MillisecondsBeforeSignal));
+    }
     kill(Child, How.Signal);
     for (int I = 0; I < 1000; ++I) {
         if (waitpid(Child, &Result.Status, WNOHANG) == Child) {
@@ -318,14 +363,17 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
         for (const std::string& W : WaveNames) Waves.push_back(ReadText(Dir.Game() / W));
         const std::string Scenario = ReadText(Dir.Game() / "tyrvane.cfg");
         const std::string Settings = ReadText(Dir.Game() / "tyrvane.ini");
+        for (std::string Report : Case.Reports) {
+            if (const std::size_t Game = Report.find("{game}"); Game != std::string::npos)
+                Report.replace(Game, 6, fs::canonical(Dir.Game()).string());
+            How.AwaitedReports.push_back(Report);
+        }
         const Outcome Result = RunProgram(Dir, How);
         ASSERT_TRUE(Result.Ended) << "did not end within ten seconds of SIGTERM:\n" << Result.Errors;
         ASSERT_TRUE(WIFEXITED(Result.Status)) << "ended by signal " << WTERMSIG(Result.Status) << ":\n"
                                               << Result.Errors;
         EXPECT_EQ(WEXITSTATUS(Result.Status), Case.ExitCode) << Result.Errors;
-        for (std::string Report : Case.Reports) {
-            if (const std::size_t Game = Report.find("{game}"); Game != std::string::npos)
-                Report.replace(Game, 6, fs::canonical(Dir.Game()).string());
+        for (const std::string& Report : How.AwaitedReports) {
             EXPECT_NE(Result.Errors.find(Report), std::string::npos) << "no report " << Report << " in:\n"
                                                                    << Result.Errors;
         }
@@ -496,7 +544,7 @@ TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     Launch How;
     How.Display = Display.Name;
     How.Unprivileged = true;
-    How.MillisecondsBeforeSignal = 3000;   // the window is up and the game runs
+    How.AwaitedReports = {"Error: Unable to open file 'tyrvane.ini': Permission denied"};   // at start-up
     const Outcome Result = RunProgram(Dir, How);
     // A display that went away under the test is not the program's fault.
     if (Result.Errors.find("could not connect to display") != std::string::npos)
