@@ -81,7 +81,7 @@ if(TYRVANE_RSVG_CONVERT)
   endforeach()
   add_custom_target(icons ALL DEPENDS ${icon_pngs})
 else()
-  message(WARNING "rsvg-convert not found (Debian: librsvg2-bin; scripts/install-deps installs it): "
+  message(WARNING "rsvg-convert not found (Debian: librsvg2-bin; scripts/install-deps play installs it): "
                   "only the scalable icon is installed")
 endif()
 install(FILES ${TYRVANE_ICON_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
@@ -138,6 +138,15 @@ add_custom_command(
   DEPENDS ${TYRVANE_DIST_DIR}/tyrvane.6)
 add_custom_target(manpage ALL DEPENDS ${TYRVANE_DIST_DIR}/tyrvane.6.gz)
 install(FILES ${TYRVANE_DIST_DIR}/tyrvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# Everything the rules above install, for a build that makes only what
+# playing and installing need (scripts/play): `cmake --install` builds
+# nothing itself.
+add_custom_target(installable)
+add_dependencies(installable tyrvane helplibrary rundir installdata manpage)
+if(TARGET icons)
+  add_dependencies(installable icons)
+endif()
 
 # ---------------------------------------------------------------------------
 # Tests: a staging install that the others check.
