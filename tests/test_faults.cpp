@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "test_cfg_support.h"
+#include "test_process_support.h"
 
 extern char** environ;
 
@@ -146,31 +147,6 @@ void MakeReadOnly(const fs::path& Game) {
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
 }
 
-// Whether the program Child runs its game: it has installed its SIGTERM
-// handler and started its game thread, a thread named as its main thread
-// (SDL and Qt name theirs), which it starts once the start-up is through:
-// the files read and rewritten, the window up, the sound started.
-bool GameRuns(pid_t Child) {
-    const fs::path Process = "/proc/" + std::to_string(Child);
-    const std::string Status = ReadText(Process / "status");
-    const std::size_t Caught = Status.find("\nSigCgt:\t");
-    if (Caught == std::string::npos) return false;
-    const unsigned long long Handled = std::strtoull(Status.c_str() + Caught + 9, nullptr, 16);
-    if ((Handled & (1ULL << (SIGTERM - 1))) == 0) return false;
-    const std::string MainName = ReadText(Process / "comm");
-    std::error_code Error;
-    for (const auto& Task : fs::directory_iterator(Process / "task", Error))
-        if (Task.path().filename() != std::to_string(Child) && ReadText(Task.path() / "comm") == MainName)
-            return true;
-    return false;
-}
-
-// Whether the program Child has ended (it is a zombie, not yet waited for).
-bool HasEnded(pid_t Child) {
-    const std::string Status = ReadText("/proc/" + std::to_string(Child) + "/status");
-    return Status.empty() || Status.find("\nState:\tZ") != std::string::npos;
-}
-
 // Starts the program in Dir, sends the signal once the game runs (or after
 // the delay) and waits.
 Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
@@ -237,16 +213,12 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
     Outcome Result;
     if (How.MillisecondsBeforeSignal == RUNNING) {
         // A report that never comes is the case's failure, shown below.
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < Deadline && !HasEnded(Child)) {
-            if (GameRuns(Child)) {
-                const std::string SoFar = ReadText(Errors);
-                if (std::all_of(How.AwaitedReports.begin(), How.AwaitedReports.end(),
-                                [&](const std::string& R) { return SoFar.find(R) != std::string::npos; }))
-                    break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        AwaitWhileRunning(Child, [&] {
+            if (!GameRuns(Child)) return false;
+            const std::string SoFar = ReadText(Errors);
+            return std::all_of(How.AwaitedReports.begin(), How.AwaitedReports.end(),
+                               [&](const std::string& R) { return SoFar.find(R) != std::string::npos; });
+        }, 20);
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(How.MillisecondsBeforeSignal));
     }
