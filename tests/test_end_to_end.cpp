@@ -48,7 +48,7 @@ int RunAndTerminate(const fs::path& Dir, const std::function<bool()>& Ready) {
         _exit(98);
     }
     // What never comes is the test's failure, shown by its checks.
-    AwaitWhileRunning(Child, [&] { return GameRuns(Child) && Ready(); });
+    AwaitWhileRunning(Child, [&] { return GameRuns(Child, TYRVANE_BINARY) && Ready(); });
     kill(Child, SIGTERM);
     for (int I = 0; I < 1000; ++I) {
         int Status = 0;

@@ -214,7 +214,7 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
     if (How.MillisecondsBeforeSignal == RUNNING) {
         // A report that never comes is the case's failure, shown below.
         AwaitWhileRunning(Child, [&] {
-            if (!GameRuns(Child)) return false;
+            if (!GameRuns(Child, Program)) return false;
             const std::string SoFar = ReadText(Errors);
             return std::all_of(How.AwaitedReports.begin(), How.AwaitedReports.end(),
                                [&](const std::string& R) { return SoFar.find(R) != std::string::npos; });

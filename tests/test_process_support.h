@@ -16,19 +16,23 @@
 
 #include "test_cfg_support.h"
 
-// Whether the program Child runs its game: it has installed its SIGTERM
-// handler and started its game thread, a thread named as its main thread
-// (SDL and Qt name theirs), which it starts once the start-up is through:
-// the files read and rewritten, the window up, the sound started.
-inline bool GameRuns(pid_t Child) {
+// Whether the process Child runs the game Program (it has executed it: a
+// child between fork and exec still has the test's signal handlers, and a
+// sanitizer's thread): the game has installed its SIGTERM handler and
+// started its game thread, a thread named as its main thread (SDL and Qt
+// name theirs), which it starts once the start-up is through: the files read
+// and rewritten, the window up, the sound started.
+inline bool GameRuns(pid_t Child, const std::string& Program) {
     const std::filesystem::path Process = "/proc/" + std::to_string(Child);
+    std::error_code Error;
+    const std::filesystem::path Running = std::filesystem::read_symlink(Process / "exe", Error);
+    if (Error || Running != std::filesystem::weakly_canonical(Program, Error)) return false;
     const std::string Status = ReadText(Process / "status");
     const std::size_t Caught = Status.find("\nSigCgt:\t");
     if (Caught == std::string::npos) return false;
     const unsigned long long Handled = std::strtoull(Status.c_str() + Caught + 9, nullptr, 16);
     if ((Handled & (1ULL << (SIGTERM - 1))) == 0) return false;
     const std::string MainName = ReadText(Process / "comm");
-    std::error_code Error;
     for (const auto& Task : std::filesystem::directory_iterator(Process / "task", Error))
         if (Task.path().filename() != std::to_string(Child) && ReadText(Task.path() / "comm") == MainName)
             return true;
