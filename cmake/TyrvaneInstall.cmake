@@ -1,9 +1,31 @@
 # Installation: the game, the launcher `tyrvane` on the PATH, the data the
 # launcher copies into each player's game directory, the icon, the desktop
-# entry, the AppStream metadata and the man page, in the GNU directories
-# under whatever prefix the user sets. Checks on the installed files run as
-# tests.
+# entry, the AppStream metadata, the man page, the copyright file and the
+# changelog, under whatever prefix the user sets. The program, the launcher
+# and the data go where Debian's policy puts a game's (games,
+# lib/games/tyrvane, share/games/tyrvane: /usr/games is on a Debian user's
+# PATH, and so is /usr/local/games); the rest in the GNU directories.
+# Checks on the installed files run as tests.
 include(GNUInstallDirs)
+
+set(TYRVANE_INSTALL_BINDIR games CACHE STRING
+    "Where the launcher tyrvane is installed (relative: under the prefix)")
+set(TYRVANE_GAME_DIR lib/games/tyrvane CACHE STRING
+    "Where the game program is installed (relative: under the prefix)")
+# Relative to a data directory such as share (and to each of $XDG_DATA_DIRS,
+# where the launcher looks for it too). Not share/tyrvane: with the prefix
+# ~/.local that is the player's game directory, and installing again would
+# put the built-in files over the player's.
+set(TYRVANE_DATA_SUFFIX games/tyrvane)
+set(TYRVANE_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/${TYRVANE_DATA_SUFFIX})
+set(TYRVANE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tyrvane)
+
+# The changelog's latest entry names the version being built.
+file(STRINGS ${CMAKE_SOURCE_DIR}/dist/changelog TYRVANE_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT TYRVANE_CHANGELOG_TOP MATCHES "^tyrvane \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "dist/changelog begins with '${TYRVANE_CHANGELOG_TOP}', "
+                      "not an entry for version ${PROJECT_VERSION}: add one.")
+endif()
 
 # The desktop entry, the metadata and the icon share one name; the window
 # layer gives the same name to the desktop shell (window.cpp).
@@ -14,7 +36,7 @@ set(TYRVANE_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 set(TYRVANE_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 
 # ---------------------------------------------------------------------------
-# The data. Each file is installed in share/tyrvane/builtin; the launcher
+# The data. Each file is installed in share/games/tyrvane; the launcher
 # copies it into the player's game directory:
 #   SEED    only where the player has no file of that name (they may edit it)
 #   UPDATE  whenever the installed copy differs (the player has no reason to)
@@ -81,7 +103,7 @@ if(TYRVANE_RSVG_CONVERT)
   endforeach()
   add_custom_target(icons ALL DEPENDS ${icon_pngs})
 else()
-  message(WARNING "rsvg-convert not found (Debian: librsvg2-bin; scripts/install-deps installs it): "
+  message(WARNING "rsvg-convert not found (Debian: librsvg2-bin; scripts/install-deps play installs it): "
                   "only the scalable icon is installed")
 endif()
 install(FILES ${TYRVANE_ICON_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
@@ -91,22 +113,15 @@ install(FILES ${TYRVANE_ICON_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/
 # The launcher finds the game and the data relative to its own directory.
 # Where an install directory is absolute, the path to it is too.
 function(tyrvane_path_from_bindir out dir)
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}" OR IS_ABSOLUTE "${dir}")
-    file(RELATIVE_PATH path ${CMAKE_INSTALL_FULL_BINDIR} ${dir})
-    if(IS_ABSOLUTE "${dir}")
-      set(path ${dir})
-    endif()
+  if(IS_ABSOLUTE "${dir}")
+    set(path ${dir})
+  elseif(IS_ABSOLUTE "${TYRVANE_INSTALL_BINDIR}")
+    set(path ${CMAKE_INSTALL_PREFIX}/${dir})
   else()
-    file(RELATIVE_PATH path /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${dir})
+    file(RELATIVE_PATH path /prefix/${TYRVANE_INSTALL_BINDIR} /prefix/${dir})
   endif()
   set(${out} ${path} PARENT_SCOPE)
 endfunction()
-set(TYRVANE_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/tyrvane)
-# Not share/tyrvane itself: with the prefix ~/.local that is the game
-# directory, and installing again would put the built-in files over the
-# player's.
-set(TYRVANE_DATA_SUFFIX tyrvane/builtin)
-set(TYRVANE_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/${TYRVANE_DATA_SUFFIX})
 tyrvane_path_from_bindir(TYRVANE_LAUNCHER_TO_GAME_DIR ${TYRVANE_GAME_DIR})
 set(TYRVANE_LAUNCHER_TO_GAME ${TYRVANE_LAUNCHER_TO_GAME_DIR}/tyrvane)
 tyrvane_path_from_bindir(TYRVANE_LAUNCHER_TO_DATA ${TYRVANE_DATA_INSTALL_DIR})
@@ -122,7 +137,7 @@ configure_file(${CMAKE_SOURCE_DIR}/dist/tyrvane.metainfo.xml.in
 configure_file(${CMAKE_SOURCE_DIR}/dist/tyrvane.6.in ${TYRVANE_DIST_DIR}/tyrvane.6 @ONLY)
 
 install(TARGETS tyrvane RUNTIME DESTINATION ${TYRVANE_GAME_DIR})
-install(PROGRAMS ${TYRVANE_DIST_DIR}/tyrvane DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${TYRVANE_DIST_DIR}/tyrvane DESTINATION ${TYRVANE_INSTALL_BINDIR})
 install(FILES ${TYRVANE_DATA_PATHS} DESTINATION ${TYRVANE_DATA_INSTALL_DIR})
 if(TYRVANE_OPTIONAL_DATA_PATHS)
   install(FILES ${TYRVANE_OPTIONAL_DATA_PATHS} DESTINATION ${TYRVANE_DATA_INSTALL_DIR}
@@ -138,6 +153,25 @@ add_custom_command(
   DEPENDS ${TYRVANE_DIST_DIR}/tyrvane.6)
 add_custom_target(manpage ALL DEPENDS ${TYRVANE_DIST_DIR}/tyrvane.6.gz)
 install(FILES ${TYRVANE_DIST_DIR}/tyrvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The licence and the history, as Debian has them for a native package: a
+# machine-readable copyright file and the changelog compressed.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/copyright DESTINATION ${TYRVANE_DOC_DIR})
+add_custom_command(
+  OUTPUT ${TYRVANE_DIST_DIR}/changelog.gz
+  COMMAND ${TYRVANE_GZIP} -9n -c ${CMAKE_SOURCE_DIR}/dist/changelog > ${TYRVANE_DIST_DIR}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/dist/changelog)
+add_custom_target(changelog ALL DEPENDS ${TYRVANE_DIST_DIR}/changelog.gz)
+install(FILES ${TYRVANE_DIST_DIR}/changelog.gz DESTINATION ${TYRVANE_DOC_DIR})
+
+# Everything the rules above install, for a build that makes only what
+# playing and installing need (scripts/play): `cmake --install` builds
+# nothing itself.
+add_custom_target(installable)
+add_dependencies(installable tyrvane helplibrary rundir installdata manpage changelog)
+if(TARGET icons)
+  add_dependencies(installable icons)
+endif()
 
 # ---------------------------------------------------------------------------
 # Tests: a staging install that the others check.
@@ -168,7 +202,7 @@ if(BUILD_TESTING)
                    ${TYRVANE_DIST_DIR}/tyrvane)
   add_test(NAME install.launcher
            COMMAND ${CMAKE_SOURCE_DIR}/tests/install/launcher-test ${TYRVANE_STAGE}
-                   ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${TYRVANE_DATA_INSTALL_DIR} ${TYRVANE_GAME_DIR}
+                   ${TYRVANE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${TYRVANE_DATA_INSTALL_DIR} ${TYRVANE_GAME_DIR}
                    ${TYRVANE_APP_ID})
   set_tests_properties(install.desktop-entry install.appstream install.man-page install.launcher
                        PROPERTIES FIXTURES_REQUIRED tyrvane_stage)

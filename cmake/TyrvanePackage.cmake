@@ -4,8 +4,14 @@
 # run time is named here.
 set(CPACK_PACKAGE_NAME tyrvane)
 set(CPACK_PACKAGE_VENDOR "Tyrvane developers")
-set(CPACK_PACKAGE_CONTACT "Tyrvane developers <tyrvane@localhost>" CACHE STRING
-    "Maintainer of the packages cpack makes")
+# The project's own address; the domain is a placeholder (.invalid) until
+# the project has one.
+set(TYRVANE_CONTACT "Tyrvane developers <developers@tyrvane.invalid>")
+set(CPACK_PACKAGE_CONTACT ${TYRVANE_CONTACT} CACHE STRING "Maintainer of the packages cpack makes")
+# A build directory may hold an address at localhost, which Debian rejects.
+if(CPACK_PACKAGE_CONTACT MATCHES "@localhost>?$")
+  set(CPACK_PACKAGE_CONTACT ${TYRVANE_CONTACT} CACHE STRING "Maintainer of the packages cpack makes" FORCE)
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time space duel around a sun")
 set(CPACK_PACKAGE_DESCRIPTION
     "Two line-drawn spaceships, yours green and an enemy red under an automatic
@@ -18,6 +24,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The launcher is in /usr/games, as the section asks (TyrvaneInstall.cmake).
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

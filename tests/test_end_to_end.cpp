@@ -15,6 +15,7 @@
 #include <string>
 
 #include "test_cfg_support.h"
+#include "test_process_support.h"
 
 namespace {
 
@@ -32,11 +33,12 @@ fs::path MakeRunDirectory(bool WithSounds) {
     return Dir;
 }
 
-// Runs the game in Dir for Seconds, sends SIGTERM and returns the wait
+// Runs Program in Dir until it runs its game and Ready holds (or for at
+// most a minute), calls BeforeSignal, sends Signal and returns the wait
 // status, or -1 when it did not end within ten seconds after the signal.
 // What the game writes to standard error goes to Dir/stderr.
-int RunAndTerminate(const fs::path& Dir, unsigned Seconds, int Signal = SIGTERM, const char* Program = TYRVANE_BINARY,
-                    const std::function<void()>& BeforeSignal = {}) {
+int RunAndTerminate(const fs::path& Dir, const std::function<bool()>& Ready, int Signal = SIGTERM,
+                    const char* Program = TYRVANE_BINARY, const std::function<void()>& BeforeSignal = {}) {
     const pid_t Child = fork();
     if (Child < 0) return -2;
     if (Child == 0) {
@@ -47,7 +49,8 @@ int RunAndTerminate(const fs::path& Dir, unsigned Seconds, int Signal = SIGTERM,
         execl(Program, "tyrvane", static_cast<char*>(nullptr));
         _exit(98);
     }
-    sleep(Seconds);
+    // What never comes is the test's failure, shown by its checks.
+    AwaitWhileRunning(Child, [&] { return GameRuns(Child, Program) && Ready(); });
     if (BeforeSignal) BeforeSignal();
     kill(Child, Signal);
     for (int I = 0; I < 1000; ++I) {
@@ -60,26 +63,45 @@ int RunAndTerminate(const fs::path& Dir, unsigned Seconds, int Signal = SIGTERM,
     return -1;
 }
 
+// Whether standard error, as far as the game has written it, holds Text.
+std::function<bool()> ErrorsHold(const fs::path& Dir, std::string Text) {
+    return [Dir, Text = std::move(Text)] { return ReadText(Dir / "stderr").find(Text) != std::string::npos; };
+}
+
+// The ticks in a log, and the last cycle a tick line names.
+struct LogTicks {
+    int Ticks = 0;
+    int LastCycle = 0;
+};
+LogTicks TicksIn(const std::string& Log) {
+    static const std::regex TickLine("time = (\\d+), cycle = (\\d+)\n");
+    LogTicks Result;
+    for (auto It = std::sregex_iterator(Log.begin(), Log.end(), TickLine); It != std::sregex_iterator(); ++It) {
+        ++Result.Ticks;
+        Result.LastCycle = std::stoi((*It)[2]);
+    }
+    return Result;
+}
+
 TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
     const fs::path Dir = MakeRunDirectory(true);
     ASSERT_FALSE(Dir.empty());
-    // Long enough for a sanitizer build on a loaded machine to start and
-    // play well past the thresholds below.
-    const int Status = RunAndTerminate(Dir, 5);
+    // Ended once the log (which the game writes in blocks) shows it has
+    // played past the thresholds below.
+    const auto PlayedOn = [&Dir] {
+        const LogTicks Seen = TicksIn(ReadText(Dir / "tyrvane.log"));
+        return Seen.Ticks > 20 && Seen.LastCycle > 10;
+    };
+    const int Status = RunAndTerminate(Dir, PlayedOn);
     ASSERT_NE(Status, -1) << "did not end after SIGTERM";
     ASSERT_TRUE(WIFEXITED(Status)) << "ended by a signal";
     EXPECT_EQ(WEXITSTATUS(Status), 0);
 
     const std::string Log = ReadText(Dir / "tyrvane.log");
     EXPECT_NE(Log.find("\nNew Game\n"), std::string::npos);
-    const std::regex TickLine("time = (\\d+), cycle = (\\d+)\n");
-    int Ticks = 0, LastCycle = 0;
-    for (auto It = std::sregex_iterator(Log.begin(), Log.end(), TickLine); It != std::sregex_iterator(); ++It) {
-        ++Ticks;
-        LastCycle = std::stoi((*It)[2]);
-    }
-    EXPECT_GT(Ticks, 20);        // about 33 a second
-    EXPECT_GT(LastCycle, 10);    // the game thread kept up
+    const LogTicks Seen = TicksIn(Log);
+    EXPECT_GT(Seen.Ticks, 20);        // about 33 a second
+    EXPECT_GT(Seen.LastCycle, 10);    // the game thread kept up
 
     const std::string Cfg = ReadText(Dir / "tyrvane.cfg");
     EXPECT_NE(Cfg.find("asteroid breakup distance=15\n"), std::string::npos);
@@ -98,7 +120,8 @@ TEST(EndToEnd, EveryEndingSignalKeepsTheSettings) {
             const fs::path Dir = MakeRunDirectory(true);
             ASSERT_FALSE(Dir.empty());
             // The settings the start wrote go, so only the end can write them.
-            const int Status = RunAndTerminate(Dir, 2, Signal, Program, [&Dir] { fs::remove(Dir / "tyrvane.ini"); });
+            const int Status = RunAndTerminate(
+                Dir, [] { return true; }, Signal, Program, [&Dir] { fs::remove(Dir / "tyrvane.ini"); });
             ASSERT_NE(Status, -1) << "did not end after the signal";
             ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
             EXPECT_EQ(WEXITSTATUS(Status), 0) << ReadText(Dir / "stderr");
@@ -113,7 +136,7 @@ TEST(EndToEnd, ALogOnAFullDiskIsToldOnce) {
     const fs::path Dir = MakeRunDirectory(true);
     ASSERT_FALSE(Dir.empty());
     fs::create_symlink("/dev/full", Dir / "tyrvane.log");
-    const int Status = RunAndTerminate(Dir, 2, SIGTERM, TYRVANE_HEADLESS_BINARY);
+    const int Status = RunAndTerminate(Dir, ErrorsHold(Dir, "logging stopped"), SIGTERM, TYRVANE_HEADLESS_BINARY);
     ASSERT_NE(Status, -1);
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
@@ -140,8 +163,11 @@ pid_t StartGame(const fs::path& Dir, const char* Errors) {
     return Child;
 }
 
-// SIGTERM, then the wait status; -1 when it did not end within ten seconds.
+// SIGTERM once the game runs (before, the signal would find no handler of
+// the game's), then the wait status; -1 when it did not end within ten
+// seconds.
 int EndGame(pid_t Child) {
+    AwaitWhileRunning(Child, [&] { return GameRuns(Child, TYRVANE_HEADLESS_BINARY); });
     kill(Child, SIGTERM);
     for (int I = 0; I < 1000; ++I) {
         int Status = 0;
@@ -207,7 +233,7 @@ TEST(EndToEnd, SigtermEndsItEvenWhileAnErrorBoxWaits) {
     // that nobody answers; headless, as here, on standard error.
     const fs::path Dir = MakeRunDirectory(false);
     ASSERT_FALSE(Dir.empty());
-    const int Status = RunAndTerminate(Dir, 3);
+    const int Status = RunAndTerminate(Dir, ErrorsHold(Dir, "Error: Cannot open WAVE file 'bounce.wav'"));
     ASSERT_NE(Status, -1) << "did not end after SIGTERM";
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 0);
@@ -226,7 +252,11 @@ TEST(EndToEnd, StartUpProblemsAreReportedOnStandardError) {
     std::ofstream(Dir / "tyrvane.ini") << "configuration file=Mine.cfg\nenable log file=1\nmaximize=0\n";
     std::ofstream(Dir / "Mine.cfg") << "gravity=lots\nspeed=2\n";
     fs::create_directory(Dir / "tyrvane.log");   // the log cannot be opened
-    const int Status = RunAndTerminate(Dir, 3);
+    const auto BothReported = [&Dir] {
+        const std::string Errors = ReadText(Dir / "stderr");
+        return Errors.find("'tyrvane.log'") != std::string::npos && Errors.find("'Mine.cfg.bak'") != std::string::npos;
+    };
+    const int Status = RunAndTerminate(Dir, BothReported);
     ASSERT_NE(Status, -1) << "did not end after SIGTERM";
     const std::string Errors = ReadText(Dir / "stderr");
     EXPECT_NE(Errors.find("Error: Unable to open file 'tyrvane.log': Is a directory\n"), std::string::npos) << Errors;
@@ -241,7 +271,7 @@ TEST(EndToEnd, StartUpProblemsAreReportedOnStandardError) {
     fs::remove_all(Dir / "tyrvane.log");
     fs::remove(Dir / "Mine.cfg");
     fs::create_directory(Dir / "Mine.cfg");
-    ASSERT_NE(RunAndTerminate(Dir, 3), -1);
+    ASSERT_NE(RunAndTerminate(Dir, ErrorsHold(Dir, "Unable to read file 'Mine.cfg'")), -1);
     const std::string Again = ReadText(Dir / "stderr");
     EXPECT_NE(Again.find("Error: Unable to read file 'Mine.cfg': Is a directory\n"), std::string::npos) << Again;
     EXPECT_EQ(Again.find("Unable to write"), std::string::npos) << Again;

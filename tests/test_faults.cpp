@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "test_cfg_support.h"
+#include "test_process_support.h"
 
 extern char** environ;
 
@@ -59,13 +60,18 @@ int TemporaryFilesIn(const fs::path& Directory) {
     return Count;
 }
 
+constexpr int RUNNING = -1;
+
 // How the program is started and ended.
 struct Launch {
     const char* Program = TYRVANE_BINARY;
     std::string AudioDriver = "dummy";
     rlim_t FileSizeLimit = RLIM_INFINITY;
     bool Unprivileged = false;           // as nobody when the tests run as root
-    int MillisecondsBeforeSignal = 2000;
+    // The signal comes once the game runs (RUNNING: its game thread is
+    // there and standard error holds AwaitedReports), else after this long.
+    int MillisecondsBeforeSignal = RUNNING;
+    std::vector<std::string> AwaitedReports;
     int Signal = SIGTERM;
     std::string Display;                 // an X display to show the game on, else offscreen
     std::string LibraryPath;             // searched first for the libraries loaded at run time
@@ -142,7 +148,8 @@ void MakeReadOnly(const fs::path& Game) {
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
 }
 
-// Starts the program in Dir, sends the signal after the delay and waits.
+// Starts the program in Dir, sends the signal once the game runs (or after
+// the delay) and waits.
 Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
     std::vector<std::string> Environment;
     for (char** E = environ; *E != nullptr; ++E) {
@@ -205,7 +212,17 @@ Outcome RunProgram(const RunDirectory& Dir, const Launch& How) {
         _exit(95);
     }
     Outcome Result;
-    std::this_thread::sleep_for(std::chrono::milliseconds(How.MillisecondsBeforeSignal));
+    if (How.MillisecondsBeforeSignal == RUNNING) {
+        // A report that never comes is the case's failure, shown below.
+        AwaitWhileRunning(Child, [&] {
+            if (!GameRuns(Child, Program)) return false;
+            const std::string SoFar = ReadText(Errors);
+            return std::all_of(How.AwaitedReports.begin(), How.AwaitedReports.end(),
+                               [&](const std::string& R) { return SoFar.find(R) != std::string::npos; });
+        }, 20);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(How.MillisecondsBeforeSignal));
+    }
     if (How.Instead) How.Instead();
     else kill(Child, How.Signal);
     for (int I = 0; I < 1000; ++I) {
@@ -320,14 +337,17 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
         for (const std::string& W : WaveNames) Waves.push_back(ReadText(Dir.Game() / W));
         const std::string Scenario = ReadText(Dir.Game() / "tyrvane.cfg");
         const std::string Settings = ReadText(Dir.Game() / "tyrvane.ini");
+        for (std::string Report : Case.Reports) {
+            if (const std::size_t Game = Report.find("{game}"); Game != std::string::npos)
+                Report.replace(Game, 6, fs::canonical(Dir.Game()).string());
+            How.AwaitedReports.push_back(Report);
+        }
         const Outcome Result = RunProgram(Dir, How);
         ASSERT_TRUE(Result.Ended) << "did not end within ten seconds of SIGTERM:\n" << Result.Errors;
         ASSERT_TRUE(WIFEXITED(Result.Status)) << "ended by signal " << WTERMSIG(Result.Status) << ":\n"
                                               << Result.Errors;
         EXPECT_EQ(WEXITSTATUS(Result.Status), Case.ExitCode) << Result.Errors;
-        for (std::string Report : Case.Reports) {
-            if (const std::size_t Game = Report.find("{game}"); Game != std::string::npos)
-                Report.replace(Game, 6, fs::canonical(Dir.Game()).string());
+        for (const std::string& Report : How.AwaitedReports) {
             EXPECT_NE(Result.Errors.find(Report), std::string::npos) << "no report " << Report << " in:\n"
                                                                    << Result.Errors;
         }
@@ -500,7 +520,7 @@ TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     Launch How;
     How.Display = Display.Name;
     How.Unprivileged = true;
-    How.MillisecondsBeforeSignal = 3000;   // the window is up and the game runs
+    How.AwaitedReports = {"Error: Unable to open file 'tyrvane.ini': Permission denied"};   // at start-up
     const Outcome Result = RunProgram(Dir, How);
     // A display that went away under the test is not the program's fault.
     if (Result.Errors.find("could not connect to display") != std::string::npos)
@@ -525,7 +545,6 @@ TEST(Faults, ADisplayThatGoesAwayEndsTheGameWithTheSettingsKept) {
     PutGameFiles(Dir.Game());
     Launch How;
     How.Display = Display.Name;
-    How.MillisecondsBeforeSignal = 3000;   // the window is up and the game runs
     // What the start wrote goes, so that only the end can write it again.
     How.Instead = [&] {
         fs::remove(Dir.Game() / "tyrvane.ini");

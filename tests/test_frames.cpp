@@ -101,7 +101,9 @@ protected:
         // On X the field window opens at the first paint and can be read
         // once the server has mapped it.
         const bool OnX = QGuiApplication::platformName() == QLatin1String("xcb");
-        for (int I = 0; I < 200 && (Shown(Client).isNull() || (OnX && !FieldWindowOpened())); ++I) ::Pump(10);
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((Shown(Client).isNull() || (OnX && !FieldWindowOpened())) && std::chrono::steady_clock::now() < Deadline)
+            ::Pump(10);
         ASSERT_FALSE(Shown(Client).isNull()) << "what the client shows cannot be read";
     }
     void TearDown() override {
@@ -464,7 +466,10 @@ TEST_F(FieldWindowTest, AFailedWindowLeavesTheFieldToQt) {
     xcb_kill_client(Other, xcb_query_tree_children(Tree.get())[0]);
     xcb_flush(Other);
     testing::internal::CaptureStderr();
-    for (int I = 0; I < 200 && FieldWindowOpened(); ++I) Pump();
+    // The server's word that the connection is gone may take a while on a
+    // busy machine.
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (FieldWindowOpened() && std::chrono::steady_clock::now() < Deadline) ::Pump(10);
     const std::string Told = testing::internal::GetCapturedStderr();
     xcb_disconnect(Other);
     ASSERT_FALSE(FieldWindowOpened());

@@ -28,6 +28,8 @@ void Loop(std::uint32_t) {
     }
 }
 
+// Ticks for Count ticks, 2 ms apart: the time a cycle that must not run
+// has to show itself (there is no event for one that does not come).
 void TickFor(int Count) {
     for (int I = 0; I < Count; ++I) {
         EventSemPost(Tick);
@@ -35,18 +37,29 @@ void TickFor(int Count) {
     }
 }
 
+// Ticks until the loop has run Count more cycles; false when it has not
+// within ten seconds.
+bool TickUntilCycles(int Count) {
+    const int Target = Cycles + Count;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Cycles < Target) {
+        if (std::chrono::steady_clock::now() > Deadline) return false;
+        EventSemPost(Tick);
+        SleepMilliseconds(1);
+    }
+    return true;
+}
+
 TEST(Kernel, SuspendStopsCyclesAndResumeRestartsThem) {
     Tick = EventSemCreate();
     const std::uint32_t Thread = StartThread(Loop, 0, 256 * 1024);
-    TickFor(20);
-    EXPECT_GT(Cycles.load(), 5);
+    ASSERT_TRUE(TickUntilCycles(5)) << "the thread does not take its ticks";
     SuspendThread(Thread);
     const int AtSuspend = Cycles;
     TickFor(30);
     EXPECT_EQ(Cycles.load(), AtSuspend);   // no cycle runs while suspended
     ResumeThread(Thread);
-    TickFor(20);
-    EXPECT_GT(Cycles.load(), AtSuspend);
+    EXPECT_TRUE(TickUntilCycles(1)) << "no cycle after ResumeThread";
     StopThread(Thread, Tick);
     const int AtStop = Cycles;
     TickFor(5);
@@ -76,7 +89,7 @@ bool ReturnsWithin(int Milliseconds, std::function<void()> Work) {
 TEST(Kernel, StopReachesASuspendedThread) {
     Tick = EventSemCreate();
     const std::uint32_t Thread = StartThread(Loop, 0, 256 * 1024);
-    TickFor(3);
+    ASSERT_TRUE(TickUntilCycles(1)) << "the thread does not take its ticks";
     SuspendThread(Thread);
     const int AtSuspend = Cycles;
     // StopThread returns only once the thread has ended.

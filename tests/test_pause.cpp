@@ -88,12 +88,22 @@ protected:
         return true;
     }
     static bool Moves(int From) {
-        for (int I = 0; I < 1000; ++I) {
+        for (int I = 0; I < 10000; ++I) {
             if (Cycle != From) return true;
             SleepMilliseconds(1);
         }
         return false;
     }
+    // Returns once the cycle under way has ended, its texts drawn: the game
+    // thread counts a cycle as it leaves its safe point and enters it again
+    // after the drawing, and SuspendThread returns once it stands there.
+    static void AwaitEndOfCycle() {
+        SuspendThread(GameThreadId);
+        ResumeThread(GameThreadId);
+    }
+    // A cycle that must not run gets this long to show itself: there is no
+    // event for one that does not come.
+    static void GiveAStrayCycleTime() { SleepMilliseconds(20); }
 };
 
 TEST_F(PauseWhileTheGameRuns, NoCycleRunsThePictureStandsAndTheTimeGoesOnFromWhereItStood) {
@@ -105,8 +115,9 @@ TEST_F(PauseWhileTheGameRuns, NoCycleRunsThePictureStandsAndTheTimeGoesOnFromWhe
     const CanvasPixels Picture = CanvasRead(MainPresentationSpace);
     for (int I = 0; I < 20; ++I) {
         EventSemPost(DoNextCycle);
-        SleepMilliseconds(2);
+        SleepMilliseconds(1);
     }
+    GiveAStrayCycleTime();
     EXPECT_EQ(Cycle, Stood);
     EXPECT_EQ(CanvasRead(MainPresentationSpace).Colors, Picture.Colors);
     // Shown again after being minimised, the window keeps the picture.
@@ -120,7 +131,8 @@ TEST_F(PauseWhileTheGameRuns, NoCycleRunsThePictureStandsAndTheTimeGoesOnFromWhe
     // The cycle whose tick came before the pause runs; the ticks of the pause
     // are neither made up nor an overrun, so the time text stays white.
     ASSERT_TRUE(Moves(Stood));
-    SleepMilliseconds(30);   // the cycle draws its texts after it has counted
+    AwaitEndOfCycle();   // the cycle draws its texts after it has counted
+    GiveAStrayCycleTime();
     EXPECT_EQ(Cycle, Stood + 1);
     EXPECT_EQ(CountPixels(CLR_RED), 0);
     EXPECT_GT(CountPixels(CLR_WHITE), 0);
@@ -151,9 +163,12 @@ TEST_F(PauseWhileTheGameRuns, FocusLossAndMinimisingPauseAndOnlyThePlayerResumes
             Send(WM_MINMAXFRAME, 0);
             const int Stood = Cycle;
             EventSemPost(DoNextCycle);
-            SleepMilliseconds(20);
-            if (GamePaused() != 0) EXPECT_EQ(Cycle, Stood);
-            else EXPECT_TRUE(Moves(Stood));
+            if (GamePaused() != 0) {
+                GiveAStrayCycleTime();
+                EXPECT_EQ(Cycle, Stood);
+            } else {
+                EXPECT_TRUE(Moves(Stood));
+            }
             SetPaused(0);
         }
     }
@@ -168,7 +183,7 @@ TEST_F(PauseWhileTheGameRuns, AnOpenMenuStandsTheGameUntilItClosesAfterItsComman
     Send(WM_INITMENU, IDM_FILE);
     const int Stood = Cycle;
     EventSemPost(DoNextCycle);
-    SleepMilliseconds(20);
+    GiveAStrayCycleTime();
     EXPECT_EQ(Cycle, Stood);
     EXPECT_EQ(GamePaused(), 0);
     Send(WM_MENUEND, IDM_FILE);
@@ -180,12 +195,12 @@ TEST_F(PauseWhileTheGameRuns, AnOpenMenuStandsTheGameUntilItClosesAfterItsComman
     Send(WM_MENUEND, IDM_FILE);
     const int Paused = Cycle;
     EventSemPost(DoNextCycle);
-    SleepMilliseconds(20);
+    GiveAStrayCycleTime();
     EXPECT_EQ(Cycle, Paused);
     // A stray end of a menu resumes nothing.
     Send(WM_MENUEND, IDM_FILE);
     EventSemPost(DoNextCycle);
-    SleepMilliseconds(20);
+    GiveAStrayCycleTime();
     EXPECT_EQ(Cycle, Paused);
     SetPaused(0);
     EXPECT_TRUE(Ticks(2));

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/wavedevice.h"
+#include "test_process_support.h"
 #include "test_sound_support.h"
 
 namespace {
@@ -153,7 +154,16 @@ TEST(SoundProgram, TheRunningGameIsHeardOnTheDiskDriver) {
         execl(TYRVANE_BINARY, "tyrvane", static_cast<char*>(nullptr));
         _exit(98);
     }
-    sleep(4);
+    // Ended once a sound has been played to its end and written out.
+    const auto Heard = [&Dir] {
+        const std::string Log = ReadText(Dir + "/tyrvane.log");
+        if (Log.find("in 'PlayNextSound' - playing ") == std::string::npos ||
+            Log.find("MM_MCINOTIFY - end of play list, flag set\n") == std::string::npos)
+            return false;
+        const Bytes Audio = ReadAll(Dir + "/audio.raw");
+        return std::count_if(Audio.begin(), Audio.end(), [](unsigned char B) { return B != 0; }) > 2000;
+    };
+    AwaitWhileRunning(Child, Heard);   // what never comes fails the checks below
     kill(Child, SIGTERM);
     int Status = 0;
     ASSERT_EQ(waitpid(Child, &Status, 0), Child);

@@ -26,10 +26,26 @@ void ResetWorld(int Width, int Height) {
     Screen.Store(Rect{0, 0, Width, Height});
 }
 
+namespace {
+
+// The directory of the test under way. A death test's child runs SetUp but
+// never TearDown; it ends through exit, which removes the directory then.
+std::string RunningTestDirectory;
+
+void RemoveRunningTestDirectory() {
+    if (RunningTestDirectory.empty()) return;
+    std::error_code Ignored;
+    std::filesystem::remove_all(RunningTestDirectory, Ignored);
+}
+
+}  // namespace
+
 void GameTest::SetUp() {
+    [[maybe_unused]] static const bool RemovedAtExit = std::atexit(RemoveRunningTestDirectory) == 0;
     char Template[] = "/tmp/tyrvane-test-XXXXXX";
     ASSERT_NE(mkdtemp(Template), nullptr);
     Directory = Template;
+    RunningTestDirectory = Directory;
     OldDirectory = std::filesystem::current_path().string();
     std::filesystem::current_path(Directory);
     RecordedBoxes.clear();
@@ -48,6 +64,7 @@ void GameTest::TearDown() {
     std::filesystem::current_path(OldDirectory);
     std::error_code Ignored;
     std::filesystem::remove_all(Directory, Ignored);
+    RunningTestDirectory.clear();
 }
 
 ScopedEnvironment::ScopedEnvironment(const char* N, const std::string& Value) : Name(N) {

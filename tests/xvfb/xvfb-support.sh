@@ -1,0 +1,75 @@
+# Sourced by the tests in tests/xvfb/ (bash): a virtual display, a window
+# manager and waiting for what the tests check. Each wait has a generous
+# deadline and ends the test with a message naming what did not come.
+# The test sets Work (its scratch directory) and Pids (an array whose
+# processes its clean-up ends) before it calls these.
+# shellcheck shell=bash disable=SC2154
+
+# wait_for SECONDS COMMAND...: true once COMMAND succeeds, tried every
+# 50 ms; false when it has not within SECONDS.
+wait_for() {
+  local Seconds=$1 Deadline
+  shift
+  Deadline=$((SECONDS + Seconds))
+  until "$@"; do
+    ((SECONDS < Deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# display_ready: true once Xvfb has written its display number (it then
+# accepts clients); ends the test when Xvfb has ended.
+display_ready() {
+  kill -0 "$Server" 2>/dev/null || { echo "FAIL: Xvfb ended:"; cat "$Work/xvfb.log"; exit 1; }
+  [[ -s $Work/display ]]
+}
+
+# start_display: a new Xvfb on a free display number (Server is its
+# process); exports DISPLAY once the server accepts clients.
+start_display() {
+  rm -f "$Work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
+  Server=$!
+  Pids+=("$Server")
+  wait_for 60 display_ready || { echo "FAIL: Xvfb gave no display within 60 s"; cat "$Work/xvfb.log"; exit 1; }
+  DISPLAY=:$(cat "$Work/display")
+  export DISPLAY
+}
+
+# start_window_manager: openbox on DISPLAY (Manager is its process).
+start_window_manager() {
+  openbox >"$Work/openbox.log" 2>&1 &
+  Manager=$!
+  Pids+=("$Manager")
+}
+
+# window_manager_ready: true once a window manager has announced itself on
+# the root window.
+window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# game_window: the id of the game's window once it is viewable, else empty;
+# game_window_any: once it exists.
+game_window() { xdotool search --onlyvisible --name "^Tyrvane — " 2>/dev/null | head -1 || true; }
+game_window_any() { xdotool search --name "^Tyrvane — " 2>/dev/null | head -1 || true; }
+
+# viewable WINDOW: true when WINDOW and all its ancestors are mapped.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# managed WINDOW: true when a window manager has taken WINDOW on (WM_STATE).
+managed() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state'; }
+
+# picture WINDOW: a digest of what WINDOW shows on the screen.
+picture() { import -window "$1" rgb:- 2>/dev/null | md5sum; }
+
+# pictures_change WINDOW COUNT: true once what WINDOW shows has changed COUNT
+# times (each a frame finished since); false when it has not within 30 s.
+pictures_change() {
+  local Window=$1 Count=$2 Last Now Deadline=$((SECONDS + 30))
+  Last=$(picture "$Window")
+  while ((Count > 0)); do
+    ((SECONDS < Deadline)) || return 1
+    Now=$(picture "$Window")
+    [[ $Now != "$Last" ]] && Count=$((Count - 1))
+    Last=$Now
+  done
+}
