@@ -23,10 +23,14 @@ static int Paused = 0;
 
 void ForgetPause() { Paused = 0; }
 
-int WantToChange() {
+SaveQuestionAnswer WantToChange() {
     char Text[CFG_FILE_NAME_SIZE + 64];
     std::snprintf(Text, sizeof Text, "File '%s' was modified, do you want to save it?", CfgFileName);
-    return MessageDisplayRoutine(SEV_NOTE, Text);
+    switch (MessageQuestion(Text, MB_BUTTONS_SAVE_DISCARD_CANCEL)) {
+    case MBID_SAVE: return ANSWER_SAVE;
+    case MBID_CANCEL: return ANSWER_CANCEL;
+    default: return ANSWER_DISCARD;   // Discard, or no box could be shown
+    }
 }
 
 void UpdateWindowTitle() {
@@ -103,12 +107,22 @@ static void WithGameSuspended(void (*Steps)(WindowId, int), WindowId Handle, int
     ResumeGameThread();
 }
 
-static void AskToSave() {
-    if (CfgChanged != 0 && WantToChange() == MBID_OK) WriteCfgFile();
+// Before a command that leaves the changed scenario (its values or its
+// name): the save question. True when the command goes on. A save that
+// fails has said why; the changes are still unsaved, so the command stops
+// as for Cancel.
+static bool LeaveChangedScenario() {
+    if (CfgChanged == 0) return true;
+    switch (WantToChange()) {
+    case ANSWER_SAVE: return WriteCfgFile() != 0;
+    case ANSWER_DISCARD: return true;
+    case ANSWER_CANCEL: return false;
+    }
+    return false;
 }
 
 static void OpenCommand(WindowId, int) {
-    AskToSave();
+    if (!LeaveChangedScenario()) return;
     const std::string Previous = CfgFileName;
     int Chosen = 0;
     GetCfgFileName(1, &Chosen);
@@ -124,7 +138,9 @@ static void OpenCommand(WindowId, int) {
 }
 
 // Only the name changes: no file of that name holds these parameters yet.
+// The file that was current is left, so its changes are asked about first.
 static void NewCommand(WindowId, int) {
+    if (!LeaveChangedScenario()) return;
     int Chosen = 0;
     GetCfgFileName(1, &Chosen);
     if (Chosen != 0) CfgChanged = 1;
@@ -142,14 +158,18 @@ static void SaveAsCommand(WindowId, int) {
 
 static void NewGameCommand(WindowId, int) { ForceNewGame = 1; }
 
-static void ExitSteps(WindowId, int) {
-    AskToSave();
-    WriteIniFile();
+// The end of the program, once the player agrees: true when it may end.
+// Cancel writes nothing, not even the settings.
+static bool ExitSteps() {
+    SuspendGameThread();
+    const bool Ends = LeaveChangedScenario();
+    if (Ends) WriteIniFile();
+    ResumeGameThread();
+    return Ends;
 }
 
-static void ExitCommand(WindowId Handle, int Id) {
-    WithGameSuspended(ExitSteps, Handle, Id);
-    PostWindowMessage(Handle, WM_QUIT, 0, 0);
+static void ExitCommand(WindowId Handle, int) {
+    if (ExitSteps()) PostWindowMessage(Handle, WM_QUIT, 0, 0);
 }
 
 static void OptionsCommand(WindowId Handle, int Id) {
@@ -160,13 +180,17 @@ static void OptionsCommand(WindowId Handle, int Id) {
 // The built-in values replace the scenario's, which makes it a change. The
 // log switch belongs to the settings file, not to a scenario, and stays.
 static void DefaultsCommand(WindowId, int) {
+    if (!LeaveChangedScenario()) return;
     const int LogSwitch = EnableLogFile;
     SetDefaultOptions();
     EnableLogFile = LogSwitch;
     CfgChanged = 1;
 }
 
+// Reading the file again drops the changes, so they are asked about first;
+// Save keeps them in the file, which then reads back as they are.
 static void RevertCommand(WindowId, int) {
+    if (!LeaveChangedScenario()) return;
     if (ReadCfgFile() != 0) WarnOfUnreadCfgLines();
 }
 
@@ -212,7 +236,7 @@ int DoCommand(WindowId Handle, int Id) {
     return 0;
 }
 
-void SaveBeforeClosing(WindowId Handle) { WithGameSuspended(ExitSteps, Handle, 0); }
+int SaveBeforeClosing(WindowId) { return ExitSteps() ? 1 : 0; }
 
 void HandleCommandKey(WindowId Handle, std::uint32_t Parm1, std::uint32_t Parm2) {
     static const struct {

@@ -107,8 +107,9 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
     case WM_CLOSE:
         // Closing the frame ends the program the way Exit does: the save
         // question and the settings file first, then the sound code closes
-        // the device and the default processing quits.
-        SaveBeforeClosing(Handle);
+        // the device and the default processing quits. Cancel keeps the
+        // program, and the window, as they were.
+        if (SaveBeforeClosing(Handle) == 0) return 0;
         return ProcessMessagesForSound(Handle, Mess, Parm1, Parm2);
     case WM_ACTIVATE:
     case MM_MCINOTIFY:
