@@ -14,6 +14,7 @@
 #include "platform/messagebox.h"
 #include "platform/menu.h"
 #include "platform/desktop.h"
+#include "platform/filedialog.h"
 #include "platform/preferences.h"
 #include "resources/resource_ids.h"
 #include "suspension.h"
@@ -125,7 +126,7 @@ static void OpenCommand(WindowId, int) {
     if (!LeaveChangedScenario()) return;
     const std::string Previous = CfgFileName;
     int Chosen = 0;
-    GetCfgFileName(1, &Chosen);
+    GetCfgFileName(FILE_DIALOG_OPEN, &Chosen);
     // A chosen file that cannot be read is not the current scenario: the
     // name that was current stays, or the settings would name it next time.
     if (ReadCfgFile() == 0) {
@@ -142,7 +143,7 @@ static void OpenCommand(WindowId, int) {
 static void NewCommand(WindowId, int) {
     if (!LeaveChangedScenario()) return;
     int Chosen = 0;
-    GetCfgFileName(1, &Chosen);
+    GetCfgFileName(FILE_DIALOG_NEW, &Chosen);
     if (Chosen != 0) CfgChanged = 1;
     ForceNewGame = 1;
 }
@@ -152,7 +153,7 @@ static void SaveCommand(WindowId, int) { WriteCfgFile(); }
 // A cancelled Save As writes nothing.
 static void SaveAsCommand(WindowId, int) {
     int Chosen = 0;
-    GetCfgFileName(0, &Chosen);
+    GetCfgFileName(FILE_DIALOG_SAVE_AS, &Chosen);
     if (Chosen != 0) WriteCfgFile();
 }
 

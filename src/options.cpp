@@ -571,9 +571,9 @@ static std::string RelativeToWorkingDirectory(const char* Name) {
     return (Inside / Path.filename()).lexically_normal().string();
 }
 
-int GetCfgFileName(int Open, int* Chosen) {
+int GetCfgFileName(int Kind, int* Chosen) {
     if (Chosen != nullptr) *Chosen = 0;
-    char* Answer = GetFileName("", ".cfg", CfgFileName, Open);
+    char* Answer = GetFileName("", ".cfg", CfgFileName, Kind);
     if (Answer == nullptr) return 1;
     const std::string Name = RelativeToWorkingDirectory(Answer);
     std::free(Answer);

@@ -64,11 +64,12 @@ void WarnOfUnreadCfgLines();
 // or a write, the close or the replacement fails ("Unable to write file").
 // CfgChanged is cleared only on success.
 int WriteCfgFile();
-// Asks for a scenario file name in the file dialog (Open non-zero: an open
-// dialog, else Save As) and makes it CfgFileName, relative to the working
-// directory when the file lies in it; cancelled, the name stays. Returns 1;
-// *Chosen (when given) tells whether a name was taken.
-int GetCfgFileName(int Open, int* Chosen = nullptr);
+// Asks for a scenario file name in the file dialog (Kind: FILE_DIALOG_OPEN,
+// FILE_DIALOG_SAVE_AS or FILE_DIALOG_NEW of platform/filedialog.h) and makes
+// it CfgFileName, relative to the working directory when the file lies in
+// it; cancelled, the name stays. Returns 1; *Chosen (when given) tells
+// whether a name was taken.
+int GetCfgFileName(int Kind, int* Chosen = nullptr);
 void CreateBuiltinConfigFiles();  // the six scenario files, in the current directory
 
 // 1 when read, 0 when it cannot be opened or read. A "configuration file"

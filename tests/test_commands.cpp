@@ -259,7 +259,7 @@ TEST_F(CommandTest, OpenAsksToSaveThenReadsTheChosenFile) {
     EXPECT_EQ(ReadText("defender.cfg"), "speed=2\n");
     ASSERT_EQ(Dialog.Questions.size(), 1u);
     EXPECT_EQ(Dialog.Questions[0].InitialName, "defender.cfg");
-    EXPECT_EQ(Dialog.Questions[0].Open, 1);
+    EXPECT_EQ(Dialog.Questions[0].Open, FILE_DIALOG_OPEN);
     EXPECT_STREQ(CfgFileName, "rocks.cfg");
     EXPECT_EQ(Speed, 3.0f);
     EXPECT_EQ(CfgChanged, 0);
@@ -326,6 +326,8 @@ TEST_F(CommandTest, NewNamesAFileThatExitThenWrites) {
     CfgChanged = 0;
     FileDialogAnswers Dialog({Directory + "/fresh.cfg"});
     Command(IDM_NEW);
+    ASSERT_EQ(Dialog.Questions.size(), 1u);
+    EXPECT_EQ(Dialog.Questions[0].Open, FILE_DIALOG_NEW);   // asks before it takes a file that exists
     EXPECT_STREQ(CfgFileName, "fresh.cfg");
     EXPECT_FALSE(std::filesystem::exists("fresh.cfg"));   // no file is read or written yet
     EXPECT_EQ(Speed, 1.5f);
@@ -353,7 +355,7 @@ TEST_F(CommandTest, SaveAsWritesUnderTheChosenNameAndCancelWritesNothing) {
         FileDialogAnswers Dialog({""});
         Command(IDM_SAVE_AS);
         ASSERT_EQ(Dialog.Questions.size(), 1u);
-        EXPECT_EQ(Dialog.Questions[0].Open, 0);
+        EXPECT_EQ(Dialog.Questions[0].Open, FILE_DIALOG_SAVE_AS);
     }
     EXPECT_FALSE(std::filesystem::exists("defender.cfg"));
     EXPECT_EQ(CfgChanged, 1);
