@@ -150,11 +150,15 @@ static void NewCommand(WindowId, int) {
 
 static void SaveCommand(WindowId, int) { WriteCfgFile(); }
 
-// A cancelled Save As writes nothing.
+// A cancelled Save As writes nothing. A failed one has said why and leaves
+// the game on the file it had: its name (also for the settings file) and
+// its changed mark, since nothing was saved anywhere.
 static void SaveAsCommand(WindowId, int) {
+    const std::string Previous = CfgFileName;
     int Chosen = 0;
     GetCfgFileName(FILE_DIALOG_SAVE_AS, &Chosen);
-    if (Chosen != 0) WriteCfgFile();
+    if (Chosen != 0 && WriteCfgFile() == 0)
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Previous.c_str());
 }
 
 static void NewGameCommand(WindowId, int) { ForceNewGame = 1; }

@@ -364,7 +364,8 @@ static bool HoldsAlready(const std::string& Path, const std::string& Bytes) {
 }
 
 // Writes the file Name through WriteLines and puts it in place of the old
-// one. Any failure is reported with the system's reason, the temporary file
+// one. Any failure is reported as "Unable to write file" with the system's
+// reason (whichever step failed: to the person it is the write that did), the temporary file
 // removed and the old file left untouched; returns 1 on success, 0 on failure.
 // A file that already holds those bytes is left as it is: starting the game
 // or saving an unchanged scenario then neither writes nor waits for the disk.
@@ -384,7 +385,7 @@ static int ReplaceFile(const char* Name, const LineWriter& WriteLines) {
     const int Fd = !Target.empty() ? CreateTemporary(Target, &TemporaryName) : -1;
     if (Fd < 0) {
         const int Error = errno;
-        ReportFile("Unable to open file '%s'", Name, Error, Target.empty() ? "" : UnwritableFolder(Target, Error));
+        ReportFile("Unable to write file '%s'", Name, Error, Target.empty() ? "" : UnwritableFolder(Target, Error));
         return 0;
     }
     std::FILE* File = fdopen(Fd, "w");
@@ -392,7 +393,7 @@ static int ReplaceFile(const char* Name, const LineWriter& WriteLines) {
         const int Error = errno;
         close(Fd);
         unlink(TemporaryName.c_str());
-        ReportFile("Unable to open file '%s'", Name, Error);
+        ReportFile("Unable to write file '%s'", Name, Error);
         return 0;
     }
     // The first failure's reason is the one reported.

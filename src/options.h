@@ -60,9 +60,9 @@ int PrepareCfgRewrite();
 // After File > Open or Options > Revert has read a scenario: a warning that
 // names the lines ReadCfgFile could not use, as a save would drop them.
 void WarnOfUnreadCfgLines();
-// 1 when written; 0 when the file cannot be created ("Unable to open file")
-// or a write, the close or the replacement fails ("Unable to write file").
-// CfgChanged is cleared only on success.
+// 1 when written; 0 when the file cannot be created, or a write, the close
+// or the replacement fails: "Unable to write file '...': " and the system's
+// reason. CfgChanged is cleared only on success.
 int WriteCfgFile();
 // Asks for a scenario file name in the file dialog (Kind: FILE_DIALOG_OPEN,
 // FILE_DIALOG_SAVE_AS or FILE_DIALOG_NEW of platform/filedialog.h) and makes

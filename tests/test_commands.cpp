@@ -370,6 +370,33 @@ TEST_F(CommandTest, SaveAsWritesUnderTheChosenNameAndCancelWritesNothing) {
     EXPECT_TRUE(std::filesystem::exists("copy.cfg"));
 }
 
+// A Save As that cannot write says why and leaves the game on the file it
+// had, changed or not: the title, the next question and the settings go on
+// naming it.
+TEST_F(ExitTest, AFailedSaveAsKeepsTheOldNameAndTheChangedMark) {
+    for (int Changed : {0, 1}) {
+        SCOPED_TRACE(Changed);
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "defender.cfg");
+        CfgChanged = Changed;
+        RecordedBoxes.clear();
+        {
+            FileDialogAnswers Dialog({"/nonexist/x.cfg"});
+            Command(IDM_SAVE_AS);
+        }
+        ASSERT_EQ(RecordedBoxes.size(), 1u);
+        EXPECT_EQ(RecordedBoxes[0].Title, "Error");
+        EXPECT_EQ(RecordedBoxes[0].Text, "Unable to write file '/nonexist/x.cfg': No such file or directory");
+        EXPECT_STREQ(CfgFileName, "defender.cfg");
+        EXPECT_EQ(CfgChanged, Changed);
+    }
+    BoxAnswer = MBID_DISCARD;
+    RecordedBoxes.clear();
+    Command(IDM_EXIT);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);   // the changes are still asked about
+    EXPECT_EQ(RecordedBoxes[0].Text, "File 'defender.cfg' was modified, do you want to save it?");
+    EXPECT_NE(ReadText("tyrvane.ini").find("configuration file=defender.cfg\n"), std::string::npos);
+}
+
 TEST_F(CommandTest, DefaultsCountAsAChangeAndKeepTheLogSwitch) {
     CfgChanged = 0;
     EnableLogFile = 1;
