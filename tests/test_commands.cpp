@@ -397,6 +397,47 @@ TEST_F(ExitTest, AFailedSaveAsKeepsTheOldNameAndTheChangedMark) {
     EXPECT_NE(ReadText("tyrvane.ini").find("configuration file=defender.cfg\n"), std::string::npos);
 }
 
+// The settings file is no scenario: chosen in any file dialog, by any path
+// or link that leads to it, it is refused with a message naming it, and
+// nothing is read or written.
+TEST_F(CommandTest, TheSettingsFileIsRefusedAsAScenario) {
+    const std::string Settings = "configuration file=defender.cfg\nenable log file=0\nmaximize=0\n";
+    std::ofstream("tyrvane.ini") << Settings;
+    std::ofstream("defender.cfg") << "speed=2\n";
+    std::filesystem::create_symlink("tyrvane.ini", "link.cfg");
+    const struct {
+        int Id;
+        std::string Answer;
+        std::string Named;
+    } Cases[] = {
+        {IDM_OPEN, Directory + "/tyrvane.ini", "tyrvane.ini"},
+        {IDM_OPEN, Directory + "/link.cfg", "link.cfg"},
+        {IDM_NEW, Directory + "/tyrvane.ini", "tyrvane.ini"},
+        {IDM_SAVE_AS, Directory + "/tyrvane.ini", "tyrvane.ini"},
+        {IDM_SAVE_AS, Directory + "/./link.cfg", "link.cfg"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Id) + " " + Case.Answer);
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "defender.cfg");
+        CfgChanged = 0;
+        RecordedBoxes.clear();
+        FileDialogAnswers Dialog({Case.Answer});
+        Command(Case.Id);
+        ASSERT_EQ(RecordedBoxes.size(), 1u);
+        EXPECT_EQ(RecordedBoxes[0].Text,
+                  "The file '" + Case.Named + "' is the settings file of the game, not a scenario file");
+        EXPECT_STREQ(CfgFileName, "defender.cfg");
+        EXPECT_EQ(ReadText("tyrvane.ini"), Settings);
+    }
+    // Nor is it taken from the settings themselves.
+    std::ofstream("tyrvane.ini") << "configuration file=tyrvane.ini\n";
+    RecordedBoxes.clear();
+    EXPECT_EQ(ReadIniFile(), 1);
+    EXPECT_STREQ(CfgFileName, "tyrvane.cfg");
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, "The file 'tyrvane.ini' is the settings file of the game, not a scenario file");
+}
+
 TEST_F(CommandTest, DefaultsCountAsAChangeAndKeepTheLogSwitch) {
     CfgChanged = 0;
     EnableLogFile = 1;
