@@ -21,8 +21,25 @@
 
 // Main thread only.
 static int Paused = 0;
+// The field the paused game was laid out for, once a resize in the pause
+// changed it.
+static bool ResizedInPause = false;
+static Rect FieldOfPausedGame{};
 
-void ForgetPause() { Paused = 0; }
+void ForgetPause() {
+    Paused = 0;
+    ResizedInPause = false;
+}
+
+void ResizedWhilePaused(const Rect& Before) {
+    if (ResizedInPause) return;
+    ResizedInPause = true;
+    FieldOfPausedGame = Before;
+}
+
+static bool SameField(const Rect& A, const Rect& B) {
+    return A.xLeft == B.xLeft && A.yBottom == B.yBottom && A.xRight == B.xRight && A.yTop == B.yTop;
+}
 
 SaveQuestionAnswer WantToChange() {
     char Text[CFG_FILE_NAME_SIZE + 64];
@@ -53,6 +70,9 @@ void SetPaused(int Pause) {
         SetClientBanner("Paused");
     } else {
         SetClientBanner(nullptr);
+        // Screen was stored before, so the request hands it over.
+        if (ResizedInPause && !SameField(Screen.Load(), FieldOfPausedGame)) ForceNewGame = 1;
+        ResizedInPause = false;
         // The ticks that came during the pause are no overrun.
         ResumeGameThreadAfterPause();
     }

@@ -45,6 +45,11 @@ SaveQuestionAnswer WantToChange();
 // full screen as the preferences say.
 void SetPaused(int Pause);
 int GamePaused();
+// The field changed its size while the game was paused (Before: the field
+// as it was). The game is kept while the pause lasts; when it ends, a new
+// game starts (as for any new size) unless the field is back at the size
+// the paused game was laid out for.
+void ResizedWhilePaused(const Rect& Before);
 void UpdateWindowTitle();
 void ShowDesktopState();
 // The window went out of the player's sight (another program took the

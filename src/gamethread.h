@@ -23,3 +23,9 @@ void InitializeForGame();
 int CheckForEndOfGame();
 // One cycle of a running game, steps a to k; returns 1 when the game ended.
 int RunOneCycle(int TimerOverflow);
+// Main thread, while the game thread stands (a pause): draws the game as it
+// stands onto a field just filled black, as the last cycle drew it, so that
+// the next cycle erases it exactly: every object at its position (what lies
+// beyond the field is cut off), raised shields, the time, the score and the
+// status line at the places of the present layout.
+void RedrawField();
