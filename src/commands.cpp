@@ -1,8 +1,11 @@
 // The menu command table, its commands, and the desktop additions.
 #include "commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "controls.h"
@@ -219,6 +222,41 @@ static void RevertCommand(WindowId, int) {
     if (ReadCfgFile() != 0) WarnOfUnreadCfgLines();
 }
 
+// File > Scenarios: a built-in scenario by its item, opened as Open opens
+// its file in the game's folder. A file of that name that is missing is
+// made again from the built-in values (the scenario is what was asked for,
+// and those are its values); one that cannot be read is reported, as by
+// Open, and the current scenario stays.
+static const struct {
+    int Id;
+    Game Scenario;
+} ScenarioItems[] = {
+    {IDM_SCENARIO_DEMO, Demo},         {IDM_SCENARIO_JOCKEY, Jockey},     {IDM_SCENARIO_SITDUCK, SitDuck},
+    {IDM_SCENARIO_ROCKS, Rocks},       {IDM_SCENARIO_DEFENDER, Defender}, {IDM_SCENARIO_TYRVANE, Tyrvane},
+};
+
+static void ScenarioCommand(WindowId, int Id) {
+    const auto* Item = std::find_if(std::begin(ScenarioItems), std::end(ScenarioItems),
+                                    [Id](const auto& I) { return I.Id == Id; });
+    if (Item == std::end(ScenarioItems) || !LeaveChangedScenario()) return;
+    const char* Name = GameFile[Item->Scenario];
+    std::error_code Error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(Name, Error))) {
+        const int LogSwitch = EnableLogFile;
+        SetDefaults(Item->Scenario);   // its values and its name
+        EnableLogFile = LogSwitch;
+        CfgChanged = 1;                // until the file holds them
+        WriteCfgFile();
+    } else {
+        const std::string Previous = CfgFileName;
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Name);
+        if (ReadCfgFile() == 0) std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Previous.c_str());
+        else WarnOfUnreadCfgLines();
+    }
+    RepositionDisplays();
+    ForceNewGame = 1;
+}
+
 static void HelpCommand(WindowId Handle, int Id) {
     DoMenuHelp(Handle, WM_COMMAND, static_cast<std::uint32_t>(Id), 0);
 }
@@ -235,6 +273,7 @@ struct MenuCommand {
 static const MenuCommand MenuCommands[] = {
     {IDM_OPEN, IDM_OPEN, SUSPENDED, OpenCommand},
     {IDM_NEW, IDM_NEW, SUSPENDED, NewCommand},
+    {IDM_SCENARIO_FIRST, IDM_SCENARIO_LAST, SUSPENDED, ScenarioCommand},
     {IDM_SAVE, IDM_SAVE, RUNNING, SaveCommand},              // only reads parameters
     {IDM_SAVE_AS, IDM_SAVE_AS, SUSPENDED, SaveAsCommand},
     {IDM_NEW_GAME, IDM_NEW_GAME, RUNNING, NewGameCommand},

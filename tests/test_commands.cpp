@@ -438,6 +438,71 @@ TEST_F(CommandTest, TheSettingsFileIsRefusedAsAScenario) {
     EXPECT_EQ(RecordedBoxes[0].Text, "The file 'tyrvane.ini' is the settings file of the game, not a scenario file");
 }
 
+// File > Scenarios opens each built-in scenario from its file in the game's
+// folder, as Open of that name does; a missing file is made again from the
+// built-in values.
+TEST_F(CommandTest, EachScenarioItemOpensItsBuiltInScenario) {
+    const struct {
+        int Id;
+        Game Scenario;
+    } Items[] = {
+        {IDM_SCENARIO_DEMO, Demo},   {IDM_SCENARIO_JOCKEY, Jockey},     {IDM_SCENARIO_SITDUCK, SitDuck},
+        {IDM_SCENARIO_ROCKS, Rocks}, {IDM_SCENARIO_DEFENDER, Defender}, {IDM_SCENARIO_TYRVANE, Tyrvane},
+    };
+    // The built-in values of each, as its file holds them.
+    std::filesystem::create_directory("builtin");
+    std::filesystem::current_path("builtin");
+    CreateBuiltinConfigFiles();
+    std::filesystem::current_path("..");
+    for (const auto& Item : Items) {
+        const std::string File = GameFile[Item.Scenario];
+        SCOPED_TRACE(File);
+        const std::string BuiltIn = ReadText("builtin/" + File);
+        // Missing: made again, and opened.
+        SetDefaultOptions();
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "defender.cfg");
+        std::filesystem::remove(File);
+        EnableLogFile = 1;
+        ForceNewGame = 0;
+        RecordedBoxes.clear();
+        Command(Item.Id);
+        EXPECT_TRUE(RecordedBoxes.empty());
+        EXPECT_EQ(CfgFileName, File);
+        EXPECT_EQ(ReadText(File), BuiltIn);
+        EXPECT_EQ(EnableAutoPlay, Item.Scenario == Demo ? 1 : 0);
+        EXPECT_EQ(CfgChanged, 0);
+        EXPECT_EQ(EnableLogFile, 1);   // the settings' switch, not the scenario's
+        EXPECT_EQ(ForceNewGame, 1);
+        // There: read as it is, the player's own changes too.
+        WriteText(File, "speed=3\n");
+        Command(Item.Id);
+        EXPECT_EQ(Speed, 3.0f);
+        EXPECT_EQ(ReadText(File), "speed=3\n");
+    }
+    EnableLogFile = 0;
+}
+
+TEST_F(CommandTest, AScenarioItemAsksToSaveFirstAndKeepsTheCurrentOneWhenItsFileCannotBeRead) {
+    WriteText("rocks.cfg", "speed=3\n");
+    CfgChanged = 1;
+    BoxAnswer = MBID_CANCEL;
+    Command(IDM_SCENARIO_ROCKS);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, "File 'defender.cfg' was modified, do you want to save it?");
+    EXPECT_STREQ(CfgFileName, "defender.cfg");
+    EXPECT_EQ(Speed, 1.0f);
+
+    std::filesystem::create_directory("jockey.cfg");   // there, but no file
+    CfgChanged = 0;
+    RecordedBoxes.clear();
+    Command(IDM_SCENARIO_JOCKEY);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Title, "Error");
+    EXPECT_EQ(RecordedBoxes[0].Text.rfind("Unable to ", 0), 0u) << RecordedBoxes[0].Text;
+    EXPECT_STREQ(CfgFileName, "defender.cfg");
+    EXPECT_EQ(DisplayTime, 0);
+}
+
 TEST_F(CommandTest, DefaultsCountAsAChangeAndKeepTheLogSwitch) {
     CfgChanged = 0;
     EnableLogFile = 1;

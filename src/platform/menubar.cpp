@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <vector>
+
 #include "menu.h"
 #include "window.h"
 #include "resources/resource_ids.h"
@@ -65,12 +67,16 @@ QAction* ItemAction(int Id) {
 }  // namespace
 
 void BuildMenuBar(QMenuBar* Bar) {
+    // The submenus open at this row of the table, innermost last: a submenu
+    // inside one opens from an item of it.
+    std::vector<QMenu*> Open;
     QMenu* Current = nullptr;
     for (const MenuEntry& E : MenuTable) {
         const QString Text = E.Text != nullptr ? QString::fromUtf8(E.Text).replace('~', '&') : QString();
         switch (E.Kind) {
         case MenuEntry::SUBMENU: {
-            Current = Bar->addMenu(Text);
+            Current = Current != nullptr ? Current->addMenu(Text) : Bar->addMenu(Text);
+            Open.push_back(Current);
             Current->menuAction()->setData(E.Id);   // the help key and EnableMenuItem find items by id
             // An open menu stands for the command it may end in: the
             // procedure hears of its end after that command.
@@ -90,7 +96,10 @@ void BuildMenuBar(QMenuBar* Bar) {
             break;
         }
         case MenuEntry::SEPARATOR: Current->addSeparator(); break;
-        case MenuEntry::END: Current = nullptr; break;
+        case MenuEntry::END:
+            if (!Open.empty()) Open.pop_back();
+            Current = Open.empty() ? nullptr : Open.back();
+            break;
         }
     }
 }
