@@ -1,8 +1,11 @@
 // The menu command table, its commands, and the desktop additions.
 #include "commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "controls.h"
@@ -15,19 +18,41 @@
 #include "platform/messagebox.h"
 #include "platform/menu.h"
 #include "platform/desktop.h"
+#include "platform/filedialog.h"
 #include "platform/preferences.h"
 #include "resources/resource_ids.h"
 #include "suspension.h"
 
 // Main thread only.
 static int Paused = 0;
+// The field the paused game was laid out for, once a resize in the pause
+// changed it.
+static bool ResizedInPause = false;
+static Rect FieldOfPausedGame{};
 
-void ForgetPause() { Paused = 0; }
+void ForgetPause() {
+    Paused = 0;
+    ResizedInPause = false;
+}
 
-int WantToChange() {
+void ResizedWhilePaused(const Rect& Before) {
+    if (ResizedInPause) return;
+    ResizedInPause = true;
+    FieldOfPausedGame = Before;
+}
+
+static bool SameField(const Rect& A, const Rect& B) {
+    return A.xLeft == B.xLeft && A.yBottom == B.yBottom && A.xRight == B.xRight && A.yTop == B.yTop;
+}
+
+SaveQuestionAnswer WantToChange() {
     char Text[CFG_FILE_NAME_SIZE + 64];
     std::snprintf(Text, sizeof Text, "File '%s' was modified, do you want to save it?", CfgFileName);
-    return MessageDisplayRoutine(SEV_NOTE, Text);
+    switch (MessageQuestion(Text, MB_BUTTONS_SAVE_DISCARD_CANCEL)) {
+    case MBID_SAVE: return ANSWER_SAVE;
+    case MBID_CANCEL: return ANSWER_CANCEL;
+    default: return ANSWER_DISCARD;   // Discard, or no box could be shown
+    }
 }
 
 // Who the green ship plays against, where the player looks for it: nothing
@@ -59,6 +84,9 @@ void SetPaused(int Pause) {
         SetClientBanner("Paused");
     } else {
         SetClientBanner(nullptr);
+        // Screen was stored before, so the request hands it over.
+        if (ResizedInPause && !SameField(Screen.Load(), FieldOfPausedGame)) ForceNewGame = 1;
+        ResizedInPause = false;
         // The ticks that came during the pause are no overrun.
         ResumeGameThreadAfterPause();
     }
@@ -160,15 +188,25 @@ static void WithGameSuspended(void (*Steps)(WindowId, int), WindowId Handle, int
     ResumeGameThread();
 }
 
-static void AskToSave() {
-    if (CfgChanged != 0 && WantToChange() == MBID_OK) WriteCfgFile();
+// Before a command that leaves the changed scenario (its values or its
+// name): the save question. True when the command goes on. A save that
+// fails has said why; the changes are still unsaved, so the command stops
+// as for Cancel.
+static bool LeaveChangedScenario() {
+    if (CfgChanged == 0) return true;
+    switch (WantToChange()) {
+    case ANSWER_SAVE: return WriteCfgFile() != 0;
+    case ANSWER_DISCARD: return true;
+    case ANSWER_CANCEL: return false;
+    }
+    return false;
 }
 
 static void OpenCommand(WindowId, int) {
-    AskToSave();
+    if (!LeaveChangedScenario()) return;
     const std::string Previous = CfgFileName;
     int Chosen = 0;
-    GetCfgFileName(1, &Chosen);
+    GetCfgFileName(FILE_DIALOG_OPEN, &Chosen);
     // A chosen file that cannot be read is not the current scenario: the
     // name that was current stays, or the settings would name it next time.
     if (ReadCfgFile() == 0) {
@@ -181,32 +219,42 @@ static void OpenCommand(WindowId, int) {
 }
 
 // Only the name changes: no file of that name holds these parameters yet.
+// The file that was current is left, so its changes are asked about first.
 static void NewCommand(WindowId, int) {
+    if (!LeaveChangedScenario()) return;
     int Chosen = 0;
-    GetCfgFileName(1, &Chosen);
+    GetCfgFileName(FILE_DIALOG_NEW, &Chosen);
     if (Chosen != 0) CfgChanged = 1;
     ForceNewGame = 1;
 }
 
 static void SaveCommand(WindowId, int) { WriteCfgFile(); }
 
-// A cancelled Save As writes nothing.
+// A cancelled Save As writes nothing. A failed one has said why and leaves
+// the game on the file it had: its name (also for the settings file) and
+// its changed mark, since nothing was saved anywhere.
 static void SaveAsCommand(WindowId, int) {
+    const std::string Previous = CfgFileName;
     int Chosen = 0;
-    GetCfgFileName(0, &Chosen);
-    if (Chosen != 0) WriteCfgFile();
+    GetCfgFileName(FILE_DIALOG_SAVE_AS, &Chosen);
+    if (Chosen != 0 && WriteCfgFile() == 0)
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Previous.c_str());
 }
 
 static void NewGameCommand(WindowId, int) { ForceNewGame = 1; }
 
-static void ExitSteps(WindowId, int) {
-    AskToSave();
-    WriteIniFile();
+// The end of the program, once the player agrees: true when it may end.
+// Cancel writes nothing, not even the settings.
+static bool ExitSteps() {
+    SuspendGameThread();
+    const bool Ends = LeaveChangedScenario();
+    if (Ends) WriteIniFile();
+    ResumeGameThread();
+    return Ends;
 }
 
-static void ExitCommand(WindowId Handle, int Id) {
-    WithGameSuspended(ExitSteps, Handle, Id);
-    PostWindowMessage(Handle, WM_QUIT, 0, 0);
+static void ExitCommand(WindowId Handle, int) {
+    if (ExitSteps()) PostWindowMessage(Handle, WM_QUIT, 0, 0);
 }
 
 static void OptionsCommand(WindowId Handle, int Id) {
@@ -217,14 +265,53 @@ static void OptionsCommand(WindowId Handle, int Id) {
 // The built-in values replace the scenario's, which makes it a change. The
 // log switch belongs to the settings file, not to a scenario, and stays.
 static void DefaultsCommand(WindowId, int) {
+    if (!LeaveChangedScenario()) return;
     const int LogSwitch = EnableLogFile;
     SetDefaultOptions();
     EnableLogFile = LogSwitch;
     CfgChanged = 1;
 }
 
+// Reading the file again drops the changes, so they are asked about first;
+// Save keeps them in the file, which then reads back as they are.
 static void RevertCommand(WindowId, int) {
+    if (!LeaveChangedScenario()) return;
     if (ReadCfgFile() != 0) WarnOfUnreadCfgLines();
+}
+
+// File > Scenarios: a built-in scenario by its item, opened as Open opens
+// its file in the game's folder. A file of that name that is missing is
+// made again from the built-in values (the scenario is what was asked for,
+// and those are its values); one that cannot be read is reported, as by
+// Open, and the current scenario stays.
+static const struct {
+    int Id;
+    Game Scenario;
+} ScenarioItems[] = {
+    {IDM_SCENARIO_DEMO, Demo},         {IDM_SCENARIO_JOCKEY, Jockey},     {IDM_SCENARIO_SITDUCK, SitDuck},
+    {IDM_SCENARIO_ROCKS, Rocks},       {IDM_SCENARIO_DEFENDER, Defender}, {IDM_SCENARIO_TYRVANE, Tyrvane},
+};
+
+static void ScenarioCommand(WindowId, int Id) {
+    const auto* Item = std::find_if(std::begin(ScenarioItems), std::end(ScenarioItems),
+                                    [Id](const auto& I) { return I.Id == Id; });
+    if (Item == std::end(ScenarioItems) || !LeaveChangedScenario()) return;
+    const char* Name = GameFile[Item->Scenario];
+    std::error_code Error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(Name, Error))) {
+        const int LogSwitch = EnableLogFile;
+        SetDefaults(Item->Scenario);   // its values and its name
+        EnableLogFile = LogSwitch;
+        CfgChanged = 1;                // until the file holds them
+        WriteCfgFile();
+    } else {
+        const std::string Previous = CfgFileName;
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Name);
+        if (ReadCfgFile() == 0) std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Previous.c_str());
+        else WarnOfUnreadCfgLines();
+    }
+    RepositionDisplays();
+    ForceNewGame = 1;
 }
 
 static void HelpCommand(WindowId Handle, int Id) {
@@ -243,6 +330,7 @@ struct MenuCommand {
 static const MenuCommand MenuCommands[] = {
     {IDM_OPEN, IDM_OPEN, SUSPENDED, OpenCommand},
     {IDM_NEW, IDM_NEW, SUSPENDED, NewCommand},
+    {IDM_SCENARIO_FIRST, IDM_SCENARIO_LAST, SUSPENDED, ScenarioCommand},
     {IDM_SAVE, IDM_SAVE, RUNNING, SaveCommand},              // only reads parameters
     {IDM_SAVE_AS, IDM_SAVE_AS, SUSPENDED, SaveAsCommand},
     {IDM_NEW_GAME, IDM_NEW_GAME, RUNNING, NewGameCommand},
@@ -272,7 +360,7 @@ int DoCommand(WindowId Handle, int Id) {
     return 0;
 }
 
-void SaveBeforeClosing(WindowId Handle) { WithGameSuspended(ExitSteps, Handle, 0); }
+int SaveBeforeClosing(WindowId) { return ExitSteps() ? 1 : 0; }
 
 void HandleCommandKey(WindowId Handle, std::uint32_t Parm1, std::uint32_t Parm2) {
     static const struct {

@@ -28,10 +28,18 @@ void HandleCommandKey(WindowId Handle, std::uint32_t Parm1, std::uint32_t Parm2)
 
 // Closing the frame (WM_CLOSE) with the game thread suspended: the save
 // question for a changed scenario, then the settings file, as Exit does.
-void SaveBeforeClosing(WindowId Handle);
+// 1 when the program may end; 0 when the player chose Cancel or the save
+// failed, and nothing was written.
+int SaveBeforeClosing(WindowId Handle);
 
-// The question before a changed scenario is left: the box's button.
-int WantToChange();
+// The answers to the question before a changed scenario is left.
+enum SaveQuestionAnswer { ANSWER_SAVE, ANSWER_DISCARD, ANSWER_CANCEL };
+// "File '...' was modified, do you want to save it?" with Save, Discard and
+// Cancel (Escape). Save: write the scenario, then go on; Discard: go on
+// without writing; Cancel: abandon the command. Where no box can be shown
+// (nobody can answer) the answer is Discard, so such a run never hangs on
+// a question.
+SaveQuestionAnswer WantToChange();
 
 // SetPaused stops the game thread at its safe point until resumed, with
 // "Paused" over the field; the title names the scenario file, marks
@@ -41,6 +49,11 @@ int WantToChange();
 // say.
 void SetPaused(int Pause);
 int GamePaused();
+// The field changed its size while the game was paused (Before: the field
+// as it was). The game is kept while the pause lasts; when it ends, a new
+// game starts (as for any new size) unless the field is back at the size
+// the paused game was laid out for.
+void ResizedWhilePaused(const Rect& Before);
 void UpdateWindowTitle();
 void ShowDesktopState();
 // The Game menu's preferences into the game: the enemy's level, who flies

@@ -8,7 +8,7 @@
 #include "globals.h"
 #include "platform/filedialog.h"
 
-char* GetFileName(const char* DefaultDir, const char* Extension, const char* LastFileName, int Open) {
+char* GetFileName(const char* DefaultDir, const char* Extension, const char* LastFileName, int Kind) {
     // Where the dialog starts: the last file's directory listing the
     // extension's files, the last name itself when it has no directory, or
     // else the default directory when there is one.
@@ -26,5 +26,5 @@ char* GetFileName(const char* DefaultDir, const char* Extension, const char* Las
         Initial = IsDirectory ? std::string(DefaultDir) + "/" + Extension : std::string(Extension);
     }
     const std::string Filter = std::string("*") + Extension;
-    return ShowFileDialog(WindowForMessages, "File Name", Initial.c_str(), Filter.c_str(), Open);
+    return ShowFileDialog(WindowForMessages, "File Name", Initial.c_str(), Filter.c_str(), Kind);
 }

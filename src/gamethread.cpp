@@ -93,6 +93,17 @@ int CheckForEndOfGame() {
     return 0;
 }
 
+void RedrawField() {
+    ForgetPlayerStatus();   // the fill took it
+    for (const ObjectStruct* Object = ObjectList; Object != nullptr; Object = Object->Next) {
+        DrawObject(Object, 0);
+        if (Object->Kind == SHIP && Object->ShieldLastCycle != 0) DrawShield(Object, 0);
+    }
+    if (DisplayTime != 0) ShowNumber("Time = ", Cycle / CYCLES_PER_SECOND, TimeDisplayX, TimeDisplayY, CLR_WHITE);
+    if (KeepScore != 0) ShowScore(CLR_WHITE);
+    ShowPlayerStatus();
+}
+
 // The pilot's decision for a ship, as that ship's input: it sets the ship's
 // controls as it flies, which the cycle then copies in again unchanged.
 static ShipInput PilotInput(ObjectStruct* Ship, ObjectStruct* Opponent, PilotSkill Skill) {

@@ -36,3 +36,10 @@ int RunOneCycle(int TimerOverflow);
 // game thread stands.
 using CycleInputSource = CycleInput (*)();
 void SetCycleInputSource(CycleInputSource Source);
+
+// Main thread, while the game thread stands (a pause): draws the game as it
+// stands onto a field just filled black, as the last cycle drew it, so that
+// the next cycle erases it exactly: every object at its position (what lies
+// beyond the field is cut off), raised shields, the time, the score and the
+// status line at the places of the present layout.
+void RedrawField();

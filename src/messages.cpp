@@ -88,7 +88,11 @@ int MessageDisplayRoutine(MessageSeverity Severity, const char* T) {
     return MessageWindow(Style, WindowForMessages, T);
 }
 
-int MessageWindow(int Severity, WindowId Handle, const char* T) {
+int MessageQuestion(const char* T, MessageBoxButtons Buttons) {
+    return MessageWindow(MB_STYLE_NOTE, WindowForMessages, T, Buttons);
+}
+
+int MessageWindow(int Severity, WindowId Handle, const char* T, MessageBoxButtons Buttons) {
     const char* Title = "";
     MessageBoxIcon Icon = MB_ICON_NONE;
     switch (Severity) {
@@ -97,5 +101,5 @@ int MessageWindow(int Severity, WindowId Handle, const char* T) {
     case MB_STYLE_NOTE: Title = "Note"; Icon = MB_ICON_NOTE; break;
     default: break;
     }
-    return ShowMessageBox(Handle, Title, T, Icon);
+    return ShowMessageBox(Handle, Title, T, Icon, Buttons);
 }

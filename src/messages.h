@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "globals.h"
+#include "platform/messagebox.h"
 
 enum MessageSeverity : int { SEV_NOTE = 0, SEV_WARNING = 1, SEV_ERROR = 2 };
 
@@ -52,8 +53,14 @@ void AtExit(ExitFunction Function);
 [[noreturn]] void EndProgram(int ExitCode);
 
 // Shows T in a box titled by the severity, owned by WindowForMessages, with
-// OK and Cancel; returns 1 for OK, 2 for Cancel. Never ends the program.
+// one OK: it informs and asks nothing. Returns MBID_OK (MBID_ERROR where no
+// box could be shown). Never ends the program.
 int MessageDisplayRoutine(MessageSeverity Severity, const char* T);
 
+// A question in a box titled "Note", owned by WindowForMessages, with the
+// answers of Buttons; returns the answer chosen (MBID_SAVE, MBID_DISCARD,
+// MBID_CANCEL ...), or MBID_ERROR where no box could be shown.
+int MessageQuestion(const char* T, MessageBoxButtons Buttons);
+
 // The box itself; Severity is the icon style (MB_STYLE_*).
-int MessageWindow(int Severity, WindowId Handle, const char* T);
+int MessageWindow(int Severity, WindowId Handle, const char* T, MessageBoxButtons Buttons = MB_BUTTONS_OK);

@@ -366,14 +366,36 @@ static std::string RelativeToWorkingDirectory(const char* Name) {
     return (Inside / Path.filename()).lexically_normal().string();
 }
 
-int GetCfgFileName(int Open, int* Chosen) {
+// Whether Name is the settings file, by any path or link that leads to it.
+static bool IsSettingsFile(const std::string& Name) {
+    namespace fs = std::filesystem;
+    std::error_code Error;
+    if (fs::equivalent(Name, IniFileName, Error)) return true;
+    // Where either does not exist yet, by where they would be.
+    const fs::path Chosen = fs::weakly_canonical(fs::absolute(Name, Error), Error);
+    if (Error) return false;
+    const fs::path Settings = fs::weakly_canonical(fs::absolute(IniFileName, Error), Error);
+    return !Error && Chosen == Settings;
+}
+
+static void RefuseSettingsFile(const std::string& Name) {
+    ReportFile("The file '%s' is the settings file of the game, not a scenario file", Name.c_str(), 0);
+}
+
+int GetCfgFileName(int Kind, int* Chosen) {
     if (Chosen != nullptr) *Chosen = 0;
-    char* Answer = GetFileName("", ".cfg", CfgFileName, Open);
+    char* Answer = GetFileName("", ".cfg", CfgFileName, Kind);
     if (Answer == nullptr) return 1;
     const std::string Name = RelativeToWorkingDirectory(Answer);
     std::free(Answer);
     if (Name.size() >= sizeof CfgFileName) {
         ReportFile("The file name is too long: '%.200s...'", Name.c_str(), 0);
+        return 1;
+    }
+    // Read as a scenario it would be nothing but unknown lines, and saved
+    // as one the settings would be lost.
+    if (IsSettingsFile(Name)) {
+        RefuseSettingsFile(Name);
         return 1;
     }
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Name.c_str());
@@ -400,7 +422,8 @@ int ReadIniFile() {
         const char* Value = nullptr;
         if (Got < 0 || !SplitLine(Line, &Value)) return;
         if (std::strcmp(Line, "configuration file") == 0) {
-            if (std::strlen(Value) < sizeof CfgFileName)
+            if (IsSettingsFile(Value)) RefuseSettingsFile(Value);
+            else if (std::strlen(Value) < sizeof CfgFileName)
                 std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Value);
         } else if (std::strcmp(Line, "enable log file") == 0) {
             ScanInt(Value, &EnableLogFile);

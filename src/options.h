@@ -68,20 +68,22 @@ int RewriteCfgFileAtStartUp(int Exists);
 // After File > Open or Options > Revert has read a scenario: a warning that
 // names the lines ReadCfgFile could not use, as a save would drop them.
 void WarnOfUnreadCfgLines();
-// 1 when written; 0 when the file cannot be created ("Unable to open file")
-// or a write, the close or the replacement fails ("Unable to write file").
-// CfgChanged is cleared only on success.
+// 1 when written; 0 when the file cannot be created, or a write, the close
+// or the replacement fails: "Unable to write file '...': " and the system's
+// reason. CfgChanged is cleared only on success.
 int WriteCfgFile();
-// Asks for a scenario file name in the file dialog (Open non-zero: an open
-// dialog, else Save As) and makes it CfgFileName, relative to the working
-// directory when the file lies in it; cancelled, the name stays. Returns 1;
-// *Chosen (when given) tells whether a name was taken.
-int GetCfgFileName(int Open, int* Chosen = nullptr);
+// Asks for a scenario file name in the file dialog (Kind: FILE_DIALOG_OPEN,
+// FILE_DIALOG_SAVE_AS or FILE_DIALOG_NEW of platform/filedialog.h) and makes
+// it CfgFileName, relative to the working directory when the file lies in
+// it; cancelled, the name stays. The settings file is refused with a message
+// naming it, and the name stays. Returns 1; *Chosen (when given) tells
+// whether a name was taken.
+int GetCfgFileName(int Kind, int* Chosen = nullptr);
 void CreateBuiltinConfigFiles();  // the six scenario files, in the current directory
 
-// 1 when read, 0 when it cannot be opened or read (as ReadCfgFile). A
-// "configuration file" value is taken as written, up to the longest name
-// CfgFileName holds.
+// 1 when read, 0 when it cannot be opened or read. A "configuration file"
+// value is taken as written, up to the longest name CfgFileName holds; one
+// that names the settings file itself is refused with a message.
 int ReadIniFile();
 // Same outcomes as WriteCfgFile. Without a main window (at start-up) the
 // "maximize" line carries Maximize as read. While another copy of the game

@@ -354,7 +354,7 @@ int ReplaceFileWith(const char* Name, const std::string& Bytes, const FileIdenti
     const int Fd = !Target.empty() ? CreateTemporary(Target, &TemporaryName) : -1;
     if (Fd < 0) {
         const int Error = errno;
-        ReportFile("Unable to open file '%s'", Name, Error, Target.empty() ? "" : UnwritableFolder(Target, Error));
+        ReportFile("Unable to write file '%s'", Name, Error, Target.empty() ? "" : UnwritableFolder(Target, Error));
         return 0;
     }
     std::FILE* File = fdopen(Fd, "w");
@@ -362,7 +362,7 @@ int ReplaceFileWith(const char* Name, const std::string& Bytes, const FileIdenti
         const int Error = errno;
         close(Fd);
         unlink(TemporaryName.c_str());
-        ReportFile("Unable to open file '%s'", Name, Error);
+        ReportFile("Unable to write file '%s'", Name, Error);
         return 0;
     }
     // The first failure's reason is the one reported.

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "controls.h"
 #include "displays.h"
+#include "gamethread.h"
 #include "logfile.h"
 #include "messages.h"
 #include "options.h"
@@ -65,15 +66,23 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
         // hands the new Screen over; the game thread takes the request once
         // a cycle (CheckForEndOfGame).
         const Rect Client = QueryWindowRect(Handle);
-        const bool Resized = !SameRect(Client, Screen.Load());
+        const Rect Before = Screen.Load();
+        const bool Resized = !SameRect(Client, Before);
+        const bool Paused = GamePaused() != 0;
         if (Resized) {
             Screen.Store(Client);
             RepositionDisplays();
-            ForceNewGame = 1;
+            // A paused game is kept and shown as it stands; the new game
+            // a new size asks for waits for the end of the pause.
+            if (Paused) ResizedWhilePaused(Before);
+            else ForceNewGame = 1;
         }
         // A paused game draws nothing until it goes on, so its picture,
-        // which the canvas keeps, stays unless the field changed its size.
-        if (Resized || GamePaused() == 0) CanvasFillRect(MainPresentationSpace, Screen.Load(), CLR_BLACK);
+        // which the canvas keeps, stays unless the field changed its size;
+        // then the paused game is drawn again into the new field, while the
+        // game thread stands.
+        if (Resized || !Paused) CanvasFillRect(MainPresentationSpace, Screen.Load(), CLR_BLACK);
+        if (Resized && Paused) RedrawField();
         return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
     }
     case WM_CHAR:
@@ -110,8 +119,9 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
     case WM_CLOSE:
         // Closing the frame ends the program the way Exit does: the save
         // question and the settings file first, then the sound code closes
-        // the device and the default processing quits.
-        SaveBeforeClosing(Handle);
+        // the device and the default processing quits. Cancel keeps the
+        // program, and the window, as they were.
+        if (SaveBeforeClosing(Handle) == 0) return 0;
         return ProcessMessagesForSound(Handle, Mess, Parm1, Parm2);
     case WM_ACTIVATE:
     case MM_MCINOTIFY:

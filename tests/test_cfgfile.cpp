@@ -323,8 +323,8 @@ TEST_F(CfgFileTest, FailedWritesKeepTheOldFile) {
         std::string Box;
         bool LimitFileSize;
     } Cases[] = {
-        {"missing/x.cfg", Because("Unable to open file 'missing/x.cfg'", ENOENT), false},
-        {"", Because("Unable to open file ''", ENOENT), false},
+        {"missing/x.cfg", Because("Unable to write file 'missing/x.cfg'", ENOENT), false},
+        {"", Because("Unable to write file ''", ENOENT), false},
         {"tyrvane.cfg", Because("Unable to write file 'tyrvane.cfg'", EFBIG), true},   // the disk fills up
         {"dir", Because("Unable to write file 'dir'", EISDIR), false},   // cannot replace a directory
     };
@@ -401,7 +401,7 @@ TEST_F(CfgFileTest, ALinkIsWrittenThroughEvenWhenItsTargetIsMissing) {
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "loop-a.cfg");
     EXPECT_EQ(WriteCfgFile(), 0);
     ASSERT_EQ(RecordedBoxes.size(), 1u);
-    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to open file 'loop-a.cfg'", ELOOP));
+    EXPECT_EQ(RecordedBoxes[0].Text, Because("Unable to write file 'loop-a.cfg'", ELOOP));
     EXPECT_TRUE(std::filesystem::is_symlink("loop-a.cfg"));
     EXPECT_TRUE(std::filesystem::is_symlink("loop-b.cfg"));
 }

@@ -271,9 +271,9 @@ TEST(Faults, EachIsReportedClearlyAndLosesNothing) {
          },
          // At start-up (the scenario and the settings) and on SIGTERM (the
          // settings); the folder is what the person must change.
-         {"Error: Unable to open file 'tyrvane.cfg': Permission denied (no file can be made in the folder "
+         {"Error: Unable to write file 'tyrvane.cfg': Permission denied (no file can be made in the folder "
           "'{game}')",
-          "Error: Unable to open file 'tyrvane.ini': Permission denied (no file can be made in the folder "
+          "Error: Unable to write file 'tyrvane.ini': Permission denied (no file can be made in the folder "
           "'{game}')"},
          1},
         {"a directory the game may not write, with files it need not write",
@@ -528,7 +528,7 @@ TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     ASSERT_TRUE(Result.Ended) << "still running ten seconds after SIGTERM: a box waits?\n" << Result.Errors;
     ASSERT_TRUE(WIFEXITED(Result.Status)) << Result.Errors << Display.Messages();
     EXPECT_EQ(WEXITSTATUS(Result.Status), 1) << Result.Errors;
-    const std::string Report = "Error: Unable to open file 'tyrvane.ini': Permission denied";
+    const std::string Report = "Error: Unable to write file 'tyrvane.ini': Permission denied";
     const std::size_t First = Result.Errors.find(Report);
     ASSERT_NE(First, std::string::npos) << Result.Errors;
     EXPECT_NE(Result.Errors.find(Report, First + 1), std::string::npos) << "no report at the end:\n" << Result.Errors;

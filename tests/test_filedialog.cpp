@@ -1,7 +1,9 @@
 // The file dialog: where it starts, what comes back, and Qt's real dialog
 // driven by key events.
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -22,6 +24,7 @@
 
 #include "filenamedialog.h"
 #include "platform/filedialog.h"
+#include "test_cfg_support.h"
 #include "test_file_dialog_answers.h"
 #include "test_support.h"
 
@@ -226,6 +229,54 @@ TEST_F(FileDialogTest, SaveAsAsksBeforeItReplacesAFile) {
     // A new name needs no question.
     EXPECT_EQ(Shown("File Name", "old.cfg", 0, {{"QFileDialog", [](QWidget* D) { TypeName(D, "new.cfg"); }}}),
               Here + "/new.cfg");
+}
+
+// The text of the button that takes the name, without its mnemonic mark.
+std::string AcceptButtonText(QWidget* Dialog) {
+    auto* Buttons = Dialog->findChild<QDialogButtonBox*>();
+    if (Buttons == nullptr) return "(no buttons)";
+    for (QAbstractButton* Button : Buttons->buttons())
+        if (Buttons->buttonRole(Button) == QDialogButtonBox::AcceptRole) return Button->text().remove('&').toStdString();
+    return "(no accept button)";
+}
+
+// Each dialog's button says what it does; File > New, like Save As, asks
+// before it takes the name of a file that exists (the next save replaces
+// it), a built-in scenario's too.
+TEST_F(FileDialogTest, TheButtonSaysWhatItDoesAndNewAsksBeforeItTakesAFileThatExists) {
+    const std::string Here = std::filesystem::canonical(".").string();
+    std::ofstream("demo.cfg") << "enable auto play=1\n";
+    const struct {
+        int Kind;
+        const char* Button;
+    } Kinds[] = {{FILE_DIALOG_OPEN, "Open"}, {FILE_DIALOG_SAVE_AS, "Save"}, {FILE_DIALOG_NEW, "New"}};
+    for (const auto& K : Kinds) {
+        SCOPED_TRACE(K.Button);
+        EXPECT_EQ(Shown("File Name", "demo.cfg", K.Kind, {{"QFileDialog", [&](QWidget* D) {
+                                                               EXPECT_EQ(AcceptButtonText(D), K.Button);
+                                                               QTest::keyClick(D, Qt::Key_Escape);
+                                                           }}}),
+                  "(cancelled)");
+    }
+    auto Answer = [](QMessageBox::StandardButton Button) {
+        return [Button](QWidget* Top) {
+            auto* Box = qobject_cast<QMessageBox*>(Top);
+            ASSERT_NE(Box, nullptr);
+            EXPECT_TRUE(Box->text().contains("demo.cfg"));
+            Box->button(Button)->click();
+        };
+    };
+    auto Name = [](QWidget* D) { TypeName(D, "demo"); };   // the extension comes by itself
+    EXPECT_EQ(Shown("File Name", "demo.cfg", FILE_DIALOG_NEW,
+                    {{"QFileDialog", Name},
+                     {"QMessageBox", Answer(QMessageBox::No)},
+                     {"QFileDialog", [](QWidget* D) { QTest::keyClick(D, Qt::Key_Escape); }}}),
+              "(cancelled)");
+    EXPECT_EQ(Shown("File Name", "demo.cfg", FILE_DIALOG_NEW, {{"QFileDialog", Name}, {"QMessageBox", Answer(QMessageBox::Yes)}}),
+              Here + "/demo.cfg");
+    EXPECT_EQ(Shown("File Name", "demo.cfg", FILE_DIALOG_NEW, {{"QFileDialog", [](QWidget* D) { TypeName(D, "mine"); }}}),
+              Here + "/mine.cfg");
+    EXPECT_EQ(ReadText("demo.cfg"), "enable auto play=1\n");   // only named, nothing written
 }
 
 }  // namespace

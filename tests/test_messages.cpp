@@ -47,22 +47,40 @@ TEST_F(MessagesTest, BoxesAreTitledAndIconedBySeverity) {
         ASSERT_EQ(RecordedBoxes.size(), 1u);
         EXPECT_EQ(RecordedBoxes[0].Title, Case.Title);
         EXPECT_EQ(RecordedBoxes[0].Icon, Case.Icon);
+        EXPECT_EQ(RecordedBoxes[0].Buttons, MB_BUTTONS_OK);   // it informs: one OK
     }
+    // So does every other way to a box that informs.
+    RecordedBoxes.clear();
+    Message(SEV_WARNING, "Too much text");
+    MessageWindow(MB_STYLE_WARNING, 0, "Date must be of the form 'ddMmmyy'");
+    ASSERT_EQ(RecordedBoxes.size(), 2u);
+    for (const RecordedBox& Box : RecordedBoxes) EXPECT_EQ(Box.Buttons, MB_BUTTONS_OK) << Box.Text;
 }
 
 TEST_F(MessagesTest, MessageFormatsAndReturnsTheButton) {
     MessageDisplay = MessageDisplayRoutine;
-    BoxAnswer = MBID_CANCEL;
-    EXPECT_EQ(Message(SEV_WARNING, "File '%s' has %d lines", "a.cfg", 44), MBID_CANCEL);
     BoxAnswer = MBID_OK;
-    EXPECT_EQ(Message(SEV_NOTE, "ok"), MBID_OK);
+    EXPECT_EQ(Message(SEV_WARNING, "File '%s' has %d lines", "a.cfg", 44), MBID_OK);
+    BoxAnswer = MBID_ERROR;   // no box could be shown
+    EXPECT_EQ(Message(SEV_NOTE, "ok"), MBID_ERROR);
     ASSERT_EQ(RecordedBoxes.size(), 2u);
     EXPECT_EQ(RecordedBoxes[0].Text, "File 'a.cfg' has 44 lines");
 }
 
+TEST_F(MessagesTest, AQuestionShowsItsAnswersAndReturnsTheOneChosen) {
+    for (int Answer : {MBID_SAVE, MBID_DISCARD, MBID_CANCEL}) {
+        RecordedBoxes.clear();
+        BoxAnswer = Answer;
+        EXPECT_EQ(MessageQuestion("Save?", MB_BUTTONS_SAVE_DISCARD_CANCEL), Answer);
+        ASSERT_EQ(RecordedBoxes.size(), 1u);
+        EXPECT_EQ(RecordedBoxes[0].Title, "Note");
+        EXPECT_EQ(RecordedBoxes[0].Buttons, MB_BUTTONS_SAVE_DISCARD_CANCEL);
+    }
+}
+
 TEST_F(MessagesTest, AnErrorEndsTheProgramWithExitCodeOneWhicheverButton) {
     MessageDisplay = MessageDisplayRoutine;
-    for (int Answer : {MBID_OK, MBID_CANCEL}) {
+    for (int Answer : {MBID_OK, MBID_ERROR}) {
         BoxAnswer = Answer;
         EXPECT_EXIT(Message(SEV_ERROR, "fatal"), ::testing::ExitedWithCode(1), "");
     }

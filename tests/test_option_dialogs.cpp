@@ -284,12 +284,13 @@ TEST_F(OptionDialogTest, ChangedSavedReopenedAndRevertedThroughTheMenus) {
         Enter(1072, "0.9");
         Press(Qt::Key_Return);
     });
+    BoxAnswer = MBID_DISCARD;   // revert drops the change
     Menu(IDM_REVERT);
     EXPECT_EQ(ReloadTimeS, 0.5f);
     Menu(IDM_DEFAULTS);
     EXPECT_EQ(ReloadTimeS, 0.3f);
     EXPECT_STREQ(CfgFileName, "tyrvane.cfg");
-    BoxAnswer = MBID_CANCEL;   // do not save the defaults
+    BoxAnswer = MBID_DISCARD;   // do not save the defaults
     {
         FileDialogAnswers Dialog({Directory + "/mine.cfg"});
         Menu(IDM_OPEN);

@@ -140,6 +140,37 @@ TEST_F(PauseWhileTheGameRuns, NoCycleRunsThePictureStandsAndTheTimeGoesOnFromWhe
     EXPECT_EQ(Cycle, Stood + 4);
 }
 
+// A new size while paused (F11, the window resized) shows the game as it
+// stands, not an empty field, and keeps it for the pause; going on starts
+// the new game a new size asks for, unless the field is back at its size.
+TEST_F(PauseWhileTheGameRuns, ANewSizeWhilePausedShowsTheGameAndKeepsItForThePause) {
+    const Rect Window = Screen.Load();   // the null window's client area
+    const Rect Smaller{0, 0, Window.xRight - 160, Window.yTop - 120};
+    for (bool BackAtItsSize : {false, true}) {
+        SCOPED_TRACE(BackAtItsSize ? "back at its size" : "a new size");
+        ASSERT_TRUE(Ticks(40));
+        Command(IDM_PAUSE);
+        const int Stood = Cycle;
+        ASSERT_GT(CountPixels(SunPrototype.PrimaryColor), 0);
+        // The window grows from Smaller to its size: a paint with a new size.
+        Screen.Store(Smaller);
+        Send(WM_PAINT, 0);
+        EXPECT_GT(CountPixels(SunPrototype.PrimaryColor), 0) << "no sun after the resize";
+        EXPECT_GT(CountPixels(CLR_WHITE), 0) << "no time text after the resize";
+        EXPECT_EQ(ForceNewGame, 0);
+        EXPECT_EQ(Cycle, Stood);
+        // Shrunk again to Smaller (as the paint of that size leaves it).
+        if (BackAtItsSize) Screen.Store(Smaller);
+        Command(IDM_PAUSE);
+        ASSERT_TRUE(Ticks(3));
+        if (BackAtItsSize) EXPECT_GT(Cycle, Stood) << "the game was not kept";
+        else EXPECT_LT(Cycle, Stood) << "no new game for the new size";
+        Screen.Store(Window);
+        ForceNewGame = 1;   // the game laid out for the window again
+        ASSERT_TRUE(Ticks(3));
+    }
+}
+
 TEST_F(PauseWhileTheGameRuns, FocusLossAndMinimisingPauseAndOnlyThePlayerResumes) {
     const struct {
         std::uint32_t Mess;

@@ -50,8 +50,8 @@ void GameTest::SetUp() {
     std::filesystem::current_path(Directory);
     RecordedBoxes.clear();
     BoxAnswer = MBID_OK;
-    SetMessageBoxHook([](const char* Title, const char* Text, MessageBoxIcon Icon) {
-        RecordedBoxes.push_back({Title, Text, Icon});
+    SetMessageBoxHook([](const char* Title, const char* Text, MessageBoxIcon Icon, MessageBoxButtons Buttons) {
+        RecordedBoxes.push_back({Title, Text, Icon, Buttons});
         return BoxAnswer;
     });
     ResetWorld();

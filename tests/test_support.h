@@ -14,10 +14,12 @@ struct RecordedBox {
     std::string Title;
     std::string Text;
     MessageBoxIcon Icon;
+    MessageBoxButtons Buttons;
 };
 
 // Every box shown while the fixture lives is recorded here and answered with
-// BoxAnswer (MBID_OK unless a test changes it).
+// BoxAnswer (MBID_OK unless a test changes it; a question needs one of its
+// own answers, such as MBID_SAVE).
 extern std::vector<RecordedBox> RecordedBoxes;
 extern int BoxAnswer;
 

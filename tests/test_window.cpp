@@ -82,7 +82,13 @@ TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
         List(Menu->menu(), "  ");
     }
     const std::vector<std::string> Expected = {
-        "&File", "  &Open… | Ctrl+O", "  &New…", "  &Save | Ctrl+S", "  Save &As… | Ctrl+Shift+S", "-",
+        "&File", "  &Open… | Ctrl+O", "  S&cenarios",
+        "    &Demo — the pilot flies both ships: watch how it is done",
+        "    &Jockey — you alone with the sun: learn to orbit (easiest)",
+        "    &SitDuck — an enemy that never shoots: target practice (easy)",
+        "    &Rocks — you among the asteroids, timed (harder)",
+        "    D&efender — an enemy that shoots down what comes at it (harder)",
+        "    &Tyrvane — the full duel, score kept (hardest)", "  &New…", "  &Save | Ctrl+S", "  Save &As… | Ctrl+Shift+S", "-",
         "  New &Game | Ctrl+N", "  &Pause\tP [ ]", "  &Exit | Ctrl+Q",
         "&Game", "  Pilot &skill", "    &Trainee ( )", "    &Cadet ( )", "    &Pilot ( )", "    &Ace ( )", "-",
         "  Enemy: &automatic pilot ( )", "  Enemy: second &player ( )", "-", "  Second player's &keys…",
@@ -92,6 +98,24 @@ TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
         "&Help", "  Help &index", "  &General help", "  &Using help", "-", "  &Product information…",
     };
     EXPECT_EQ(Shown, Expected);
+    // File > Scenarios: the six built-in scenarios, each with its line.
+    QMenu* Scenarios = Main->menuBar()->actions().at(0)->menu()->actions().at(1)->menu();
+    ASSERT_NE(Scenarios, nullptr);
+    std::vector<std::string> Items;
+    for (QAction* Item : Scenarios->actions()) Items.push_back(Item->text().toStdString());
+    const std::vector<std::string> ExpectedItems = {
+        "&Demo — the pilot flies both ships: watch how it is done",
+        "&Jockey — you alone with the sun: learn to orbit (easiest)",
+        "&SitDuck — an enemy that never shoots: target practice (easy)",
+        "&Rocks — you among the asteroids, timed (harder)",
+        "D&efender — an enemy that shoots down what comes at it (harder)",
+        "&Tyrvane — the full duel, score kept (hardest)",
+    };
+    EXPECT_EQ(Items, ExpectedItems);
+    Messages.clear();
+    Scenarios->actions().at(2)->trigger();
+    ASSERT_EQ(CountOf(WM_COMMAND), 1);
+    EXPECT_EQ(Messages.back().Parm1 & 0xffff, static_cast<std::uint32_t>(IDM_SCENARIO_SITDUCK));
 }
 
 TEST_F(WindowTest, MenuItemsSendTheirCommandIds) {

@@ -1,9 +1,10 @@
 // The file dialog, on Qt's own QFileDialog.
 //
 // Qt's widget dialog rather than the desktop's native one: only it honours
-// both an open dialog that takes a name that does not exist yet (File ▸ New
-// names a scenario before it is written) and the question before Save As
-// replaces a file, on every desktop alike.
+// both an open dialog that takes a name that does not exist yet and the
+// question before a name of a file that exists is taken for saving (Save As,
+// and File ▸ New, which names a scenario before it is written), with the
+// button saying what it does, on every desktop alike.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -36,17 +37,21 @@ bool IsPattern(const QString& Name) { return Name.contains('*') || Name.contains
 }  // namespace
 
 char* ShowFileDialog(WindowId Owner, const char* Title, const char* InitialName, const char* Filter,
-                     int Open) {
+                     int Kind) {
     if (Hook) {
-        const std::string Answer = Hook(Title, InitialName, Open);
+        const std::string Answer = Hook(Title, InitialName, Kind);
         return Answer.empty() ? nullptr : HeapCopy(Answer.c_str());
     }
     if (!PlatformInitialized() || !OnApplicationThread() || QuitWasRequested()) return nullptr;
 
     QFileDialog Dialog(OwnerWidget(Owner), QString::fromLocal8Bit(Title));
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
-    Dialog.setAcceptMode(Open != 0 ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // Only a name to read from is taken without the question "replace it?".
+    Dialog.setAcceptMode(Kind == FILE_DIALOG_OPEN ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setLabelText(QFileDialog::Accept, Kind == FILE_DIALOG_OPEN  ? QStringLiteral("&Open")
+                                             : Kind == FILE_DIALOG_NEW ? QStringLiteral("&New")
+                                                                       : QStringLiteral("&Save"));
     const QString Pattern = QString::fromLocal8Bit(Filter);
     // A name typed without an extension gets the one of the pattern ("*.cfg").
     if (Pattern.startsWith(QStringLiteral("*.")) && !IsPattern(Pattern.mid(2)))

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <vector>
+
 #include "menu.h"
 #include "window.h"
 #include "resources/resource_ids.h"

@@ -21,7 +21,7 @@ MessageQueueWake QueueWake = nullptr;
 void* QueueContext = nullptr;
 
 std::mutex HookLock;
-MessageBoxHook BoxHook;
+MessageBoxButtonsHook BoxHook;
 std::atomic<bool> BoxesShown{true};
 
 }  // namespace
@@ -75,7 +75,8 @@ void ReportOnStandardError(const char* Title, const char* Text) {
     else std::fprintf(stderr, "%s\n", Text);
 }
 
-bool AnswerMessageBoxWithoutShowing(const char* Title, const char* Text, MessageBoxIcon Icon, int* Answer) {
+bool AnswerMessageBoxWithoutShowing(const char* Title, const char* Text, MessageBoxIcon Icon,
+                                     MessageBoxButtons Buttons, int* Answer) {
     if (!BoxesShown.load()) {
         ReportOnStandardError(Title, Text);
         *Answer = MBID_ERROR;
@@ -83,16 +84,29 @@ bool AnswerMessageBoxWithoutShowing(const char* Title, const char* Text, Message
     }
     std::lock_guard<std::mutex> Guard(HookLock);
     if (!BoxHook) return false;
-    *Answer = BoxHook(Title, Text, Icon);
+    *Answer = BoxHook(Title, Text, Icon, Buttons);
     return true;
 }
 
 void SetMessageBoxesShown(int Shown) { BoxesShown.store(Shown != 0); }
 
-void SetMessageBoxHook(MessageBoxHook Hook) {
+void SetMessageBoxHook(MessageBoxButtonsHook Hook) {
     std::lock_guard<std::mutex> Guard(HookLock);
     BoxHook = std::move(Hook);
 }
+
+void SetMessageBoxHook(MessageBoxHook Hook) {
+    if (!Hook) {
+        SetMessageBoxHook(nullptr);
+        return;
+    }
+    SetMessageBoxHook(MessageBoxButtonsHook(
+        [Answer = std::move(Hook)](const char* Title, const char* Text, MessageBoxIcon Icon, MessageBoxButtons) {
+            return Answer(Title, Text, Icon);
+        }));
+}
+
+void SetMessageBoxHook(std::nullptr_t) { SetMessageBoxHook(MessageBoxButtonsHook()); }
 
 MessageResult DefaultWindowProcedure(WindowId Window, std::uint32_t Mess, MessageParam, MessageParam) {
     if (Mess == WM_CLOSE) PostWindowMessage(Window, WM_QUIT, 0, 0);

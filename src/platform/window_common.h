@@ -49,7 +49,8 @@ bool WithOpenMessageQueue(MessageQueueWake Use);
 // SetMessageBoxesShown(0) by writing its text to standard error (MBID_ERROR),
 // else when a test has set a hook by asking the hook. False when the box is
 // to be shown.
-bool AnswerMessageBoxWithoutShowing(const char* Title, const char* Text, MessageBoxIcon Icon, int* Answer);
+bool AnswerMessageBoxWithoutShowing(const char* Title, const char* Text, MessageBoxIcon Icon,
+                                     MessageBoxButtons Buttons, int* Answer);
 
 // "Title: text" (or the text alone without a title) on standard error.
 void ReportOnStandardError(const char* Title, const char* Text);

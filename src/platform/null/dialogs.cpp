@@ -351,12 +351,12 @@ std::intptr_t SendDialogItemMessage(WindowId Handle, int ControlId, std::uint32_
     }
 }
 
-char* ShowFileDialog(WindowId, const char* Title, const char* InitialName, const char*, int Open) {
+char* ShowFileDialog(WindowId, const char* Title, const char* InitialName, const char*, int Kind) {
     std::string Chosen;
     {
         std::lock_guard<std::mutex> Guard(FileHookLock);
         if (!FileHook) return nullptr;
-        Chosen = FileHook(Title, InitialName, Open);
+        Chosen = FileHook(Title, InitialName, Kind);
     }
     return Chosen.empty() ? nullptr : strdup(Chosen.c_str());
 }

@@ -205,8 +205,8 @@ void ProcessPendingMessages() {
     DeliverReady();
 }
 
-int ShowMessageBox(WindowId, const char* Title, const char* Text, MessageBoxIcon Icon) {
-    if (int Answer = 0; AnswerMessageBoxWithoutShowing(Title, Text, Icon, &Answer)) return Answer;
+int ShowMessageBox(WindowId, const char* Title, const char* Text, MessageBoxIcon Icon, MessageBoxButtons Buttons) {
+    if (int Answer = 0; AnswerMessageBoxWithoutShowing(Title, Text, Icon, Buttons, &Answer)) return Answer;
     std::fprintf(stderr, "%s: %s\n", Title, Text);
     return MBID_ERROR;
 }

@@ -1,0 +1,97 @@
+// The real message boxes on a screen: a box that informs shows one OK, the
+// save question Save, Discard and Cancel, and each key or button gives the
+// answer it means. Only where boxes are shown (an X server: the
+// tests/xvfb/message-box-test script); skipped offscreen, where nobody sees
+// a box and none is shown.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "messages.h"
+#include "platform/messagebox.h"
+#include "test_support.h"
+
+namespace {
+
+class RealMessageBox : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no box is shown on this platform";
+        SetMessageBoxHook(nullptr);   // the real boxes
+    }
+};
+
+// Waits (from the box's own modal loop) for the box, records its buttons'
+// texts and answers it with Act.
+struct BoxAnswerer {
+    explicit BoxAnswerer(std::function<void(QMessageBox*)> Given) : Act(std::move(Given)) {
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (++Ticks > 500) {
+                ADD_FAILURE() << "no box came up";
+                Timer.stop();
+                return;
+            }
+            if (Box == nullptr || !Box->isVisible()) return;
+            Timer.stop();
+            Title = Box->windowTitle().toStdString();
+            for (QAbstractButton* Button : Box->buttons()) Buttons.push_back(Box->standardButton(Button));
+            std::sort(Buttons.begin(), Buttons.end());   // the style orders them
+            QPointer<QMessageBox> Target = Box;
+            QTimer::singleShot(0, Box, [this, Target] { if (Target != nullptr) Act(Target); });
+        });
+        Timer.start(10);
+    }
+    std::function<void(QMessageBox*)> Act;
+    QTimer Timer;
+    int Ticks = 0;
+    std::string Title;
+    std::vector<QMessageBox::StandardButton> Buttons;
+};
+
+void Press(QMessageBox* Box, Qt::Key Key) { QTest::keyClick(Box, Key); }
+
+TEST_F(RealMessageBox, ABoxThatInformsHasOneOkWhateverTheKey) {
+    for (MessageSeverity Severity : {SEV_NOTE, SEV_WARNING, SEV_ERROR}) {
+        for (Qt::Key Key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::to_string(Severity) + (Key == Qt::Key_Escape ? " Escape" : " Enter"));
+            BoxAnswerer Answerer([Key](QMessageBox* Box) { Press(Box, Key); });
+            EXPECT_EQ(MessageDisplayRoutine(Severity, "Unable to write file 'x.cfg'"), MBID_OK);
+            EXPECT_EQ(Answerer.Buttons, std::vector<QMessageBox::StandardButton>{QMessageBox::Ok});
+        }
+    }
+}
+
+TEST_F(RealMessageBox, TheSaveQuestionHasSaveDiscardAndCancelAndEscapeIsCancel) {
+    const struct {
+        std::function<void(QMessageBox*)> Act;
+        int Answer;
+    } Cases[] = {
+        {[](QMessageBox* Box) { Press(Box, Qt::Key_Return); }, MBID_SAVE},
+        {[](QMessageBox* Box) { Box->button(QMessageBox::Discard)->click(); }, MBID_DISCARD},
+        {[](QMessageBox* Box) { Press(Box, Qt::Key_Escape); }, MBID_CANCEL},
+        {[](QMessageBox* Box) { Box->close(); }, MBID_CANCEL},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Answer);
+        BoxAnswerer Answerer(Case.Act);
+        EXPECT_EQ(MessageQuestion("File 'a.cfg' was modified, do you want to save it?", MB_BUTTONS_SAVE_DISCARD_CANCEL),
+                  Case.Answer);
+        EXPECT_EQ(Answerer.Title, "Note");
+        std::vector<QMessageBox::StandardButton> Expected = {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel};
+        std::sort(Expected.begin(), Expected.end());
+        EXPECT_EQ(Answerer.Buttons, Expected);
+    }
+}
+
+}  // namespace
