@@ -44,7 +44,10 @@ protected:
     }
 
     void changeEvent(QEvent* Event) override {
-        if (Event->type() == QEvent::ActivationChange) DeliverToClient(WM_ACTIVATE, isActiveWindow() ? 1 : 0, 0);
+        if (Event->type() == QEvent::ActivationChange) {
+            DeliverToClient(WM_ACTIVATE, isActiveWindow() ? 1 : 0, 0);
+            if (isActiveWindow()) ReturnKeyboardToClient();
+        }
         if (Event->type() == QEvent::WindowStateChange) {
             if (Client != nullptr && !isMinimized()) Client->RequestPaint();
             const bool WasMinimized = (static_cast<QWindowStateChangeEvent*>(Event)->oldState() & Qt::WindowMinimized) != 0;
@@ -83,6 +86,22 @@ void WatchApplicationFocus() {
 }
 
 }  // namespace
+
+// The keyboard belongs to the game. Qt hands it back to the widget that had
+// it last, and that may be the menu bar: a menu closed with Esc leaves the
+// bar holding the keyboard (to move between menus), and a dialog opened
+// from there returns it to the bar, where the arrows, Space and P go
+// nowhere. So whenever the frame is the active window again, or a menu has
+// closed, the client takes it, once no menu is open any more. Deferred, so
+// that it comes after what Qt does itself on that event.
+void ReturnKeyboardToClient() {
+    if (Client == nullptr) return;
+    QTimer::singleShot(0, Client, [] {
+        if (Client == nullptr || Frame == nullptr || !Frame->isActiveWindow()) return;
+        if (QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr) return;
+        if (QApplication::focusWidget() != Client) Client->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
 
 MessageResult DeliverToClient(std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
     return Procedure != nullptr ? Procedure(CLIENT_WINDOW_ID, Mess, Parm1, Parm2) : 0;

@@ -76,8 +76,10 @@ void BuildMenuBar(QMenuBar* Bar) {
             // procedure hears of its end after that command.
             const int Id = E.Id;
             QObject::connect(Current, &QMenu::aboutToShow, [Id] { DeliverToClient(WM_INITMENU, static_cast<MessageParam>(Id), 0); });
-            QObject::connect(Current, &QMenu::aboutToHide,
-                             [Id] { PostWindowMessage(CLIENT_WINDOW_ID, WM_MENUEND, static_cast<MessageParam>(Id), 0); });
+            QObject::connect(Current, &QMenu::aboutToHide, [Id] {
+                PostWindowMessage(CLIENT_WINDOW_ID, WM_MENUEND, static_cast<MessageParam>(Id), 0);
+                ReturnKeyboardToClient();
+            });
             break;
         }
         case MenuEntry::ITEM: {

@@ -51,6 +51,10 @@ void InstallTerminationSignals(QObject* Parent);
 
 // Hands a message to the client procedure at once; 0 without one.
 MessageResult DeliverToClient(std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2);
+// Gives the keyboard back to the client widget, a moment later, if the
+// frame is then the active window and no menu or modal window is open:
+// after a menu has closed, and whenever the frame is activated again.
+void ReturnKeyboardToClient();
 // True while the main window exists.
 bool MainWindowExists();
 // The main window's menu bar, or null when there is no main window.
