@@ -69,6 +69,11 @@ void Initialize() {
             std::snprintf(Text, sizeof Text, "Unable to open file '%s': %s", LogFileName, std::strerror(errno));
             EnableLogFile = 0;
             MessageDisplayRoutine(SEV_ERROR, Text);
+        } else {
+            // Whole lines reach the file as they are written, so that the
+            // log can be followed while the game runs (tail -f, a test
+            // watching the ticks); at 33 lines a second that costs nothing.
+            std::setvbuf(LogFile, nullptr, _IOLBF, BUFSIZ);
         }
     }
     // The rewrite must not lose what the user wrote and the reader could not use.

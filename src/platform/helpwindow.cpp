@@ -43,6 +43,7 @@
 #include "desktop_settings.h"
 #include "helpwindow.h"
 #include "window.h"
+#include "window_internal.h"
 
 namespace {
 
@@ -287,7 +288,14 @@ protected:
         if (isVisible()) SaveTimer.start();
     }
 
+    // While it is the active window the player reads, and the game stands.
+    void changeEvent(QEvent* Event) override {
+        if (Event->type() == QEvent::ActivationChange && isActiveWindow()) SetOwnWindowInFront(OWN_HELP_WINDOW, true);
+        QWidget::changeEvent(Event);
+    }
+
     void hideEvent(QHideEvent* Event) override {
+        SetOwnWindowInFront(OWN_HELP_WINDOW, false);
         SaveSize();
         QWidget::hideEvent(Event);
     }

@@ -37,6 +37,14 @@ WindowProcedure Procedure = nullptr;
 
 class FrameWindow : public QMainWindow {
 protected:
+    // A modal window of ours (a box, a dialog, the file dialog) blocks the
+    // frame for as long as it is open, however it was opened.
+    bool event(QEvent* Event) override {
+        if (Event->type() == QEvent::WindowBlocked) SetOwnWindowInFront(OWN_MODAL_WINDOW, true);
+        else if (Event->type() == QEvent::WindowUnblocked) SetOwnWindowInFront(OWN_MODAL_WINDOW, false);
+        return QMainWindow::event(Event);
+    }
+
     void closeEvent(QCloseEvent* Event) override {
         // The client procedure decides; it posts WM_QUIT when it agrees.
         Event->ignore();
@@ -46,7 +54,12 @@ protected:
     void changeEvent(QEvent* Event) override {
         if (Event->type() == QEvent::ActivationChange) {
             DeliverToClient(WM_ACTIVATE, isActiveWindow() ? 1 : 0, 0);
-            if (isActiveWindow()) ReturnKeyboardToClient();
+            if (isActiveWindow()) {
+                // The player is back with the game: the help window beside it
+                // stands in front no more.
+                SetOwnWindowInFront(OWN_HELP_WINDOW, false);
+                ReturnKeyboardToClient();
+            }
         }
         if (Event->type() == QEvent::WindowStateChange) {
             if (Client != nullptr && !isMinimized()) Client->RequestPaint();
@@ -63,6 +76,7 @@ protected:
 };
 
 FrameWindow* Frame = nullptr;
+unsigned OwnWindowsInFront = 0;   // OwnWindow bits
 
 // The program lost the focus to another one. Within the program the focus
 // passes from window to window through a moment with none, so a loss counts
@@ -101,6 +115,12 @@ void ReturnKeyboardToClient() {
         if (QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr) return;
         if (QApplication::focusWidget() != Client) Client->setFocus(Qt::ActiveWindowFocusReason);
     });
+}
+
+void SetOwnWindowInFront(OwnWindow Which, bool InFront) {
+    const unsigned Before = OwnWindowsInFront;
+    OwnWindowsInFront = InFront ? Before | Which : Before & ~static_cast<unsigned>(Which);
+    if ((Before != 0) != (OwnWindowsInFront != 0)) DeliverToClient(WM_OWNWINDOW, OwnWindowsInFront != 0 ? 1 : 0, 0);
 }
 
 MessageResult DeliverToClient(std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
@@ -162,6 +182,7 @@ void DestroyMainWindow() {
     Frame = nullptr;
     Client = nullptr;
     Procedure = nullptr;
+    OwnWindowsInFront = 0;
 }
 
 CanvasId CanvasForWindow(WindowId Window) {
