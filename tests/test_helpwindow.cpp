@@ -190,15 +190,18 @@ TEST_F(HelpWindowTest, ItRemembersItsSizeWithinTheScreen) {
     EXPECT_EQ(S.Width, 700);
     EXPECT_EQ(S.Height, 500);
 
-    // A size from a larger screen than this one.
+    // A size from a larger screen than this one: as large as the screen
+    // holds, with room left for the title bar and borders.
     HelpWidget()->resize(5000, 4000);
     CloseHelpWindow();
     DestroyHelpWindow();
     ShowHelpPanel(1);
     S = QueryHelpWindow();
     const QSize Screen = HelpWidget()->screen()->availableSize();
-    EXPECT_EQ(S.Width, Screen.width());
-    EXPECT_EQ(S.Height, Screen.height());
+    EXPECT_LT(S.Width, Screen.width());
+    EXPECT_GT(S.Width, Screen.width() * 9 / 10);
+    EXPECT_LE(S.Height, Screen.height() - 20);
+    EXPECT_GT(S.Height, Screen.height() * 9 / 10);
 }
 
 TEST_F(HelpWindowTest, AModalDialogDoesNotBlockIt) {

@@ -49,6 +49,9 @@ namespace {
 
 constexpr int DEFAULT_WIDTH = 760;
 constexpr int DEFAULT_HEIGHT = 600;
+// The narrowest the window is made to fit beside another: the index and a
+// page of text side by side.
+constexpr int READABLE_WIDTH = 480;
 const char* const SizeKey = "HelpWindow/Size";
 const char* const SplitterKey = "HelpWindow/Splitter";
 
@@ -376,22 +379,39 @@ private:
     }
 
     // The first time it is shown, beside the window it helps with (the
-    // dialog asking, else the game's window), on the side with more room and
-    // within the screen, so that it covers as little of it as it can.
+    // dialog asking, else the game's window), on the side with more room,
+    // narrower to fit there while it stays readable, and wholly within the
+    // screen's available area, title bar too, so that it covers as little
+    // of that window as it can.
     void PlaceBeside() {
         Placed = true;
         QWidget* Anchor = QApplication::activeModalWidget();
         for (QWidget* W : QApplication::topLevelWidgets())
             if (Anchor == nullptr && W->isVisible() && qobject_cast<QMainWindow*>(W) != nullptr) Anchor = W;
-        if (Anchor == nullptr || Anchor->screen() == nullptr) return;
-        const QRect Area = Anchor->screen()->availableGeometry();
+        const QRect Area = AvailableScreenArea(Anchor != nullptr ? Anchor : this);
+        if (!Area.isValid()) return;
+        const QMargins Decoration = WindowDecoration(this);
+        resize(size().boundedTo(Area.marginsRemoved(Decoration).size()));
+        if (Anchor == nullptr) {
+            move(Area.topLeft());
+            return;
+        }
+        // From here on in outer sizes, with the decoration: what move places.
         const QRect Beside = Anchor->frameGeometry();
         const int Gap = 8;
-        const int X = Beside.center().x() < Area.center().x()
-                          ? std::min(Beside.right() + Gap, Area.right() + 1 - width())
-                          : std::max(Beside.left() - Gap - width(), Area.left());
-        const int Y = std::clamp(Beside.top(), Area.top(), std::max(Area.top(), Area.bottom() + 1 - height()));
-        move(std::max(X, Area.left()), Y);
+        const int Across = Decoration.left() + Decoration.right();
+        const bool Right = Beside.center().x() < Area.center().x();
+        const int Room = (Right ? Area.right() - Beside.right() : Beside.left() - Area.left()) - Gap - Across;
+        if (Room >= READABLE_WIDTH && Room < width()) resize(Room, height());
+        const int Wide = width() + Across, High = height() + Decoration.top() + Decoration.bottom();
+        const int X = Right ? std::min(Beside.right() + 1 + Gap, Area.right() + 1 - Wide)
+                            : std::max(Beside.left() - Gap - Wide, Area.left());
+        const int Y = std::clamp(Beside.top(), Area.top(), std::max(Area.top(), Area.bottom() + 1 - High));
+        // The native window exists already (StayUsable made it), and then,
+        // before it is first mapped, the place is taken for its inside, not
+        // its frame: the decoration is added.
+        const QPoint Outer(std::max(X, Area.left()), Y);
+        move(windowHandle() != nullptr && !isVisible() ? Outer + QPoint(Decoration.left(), Decoration.top()) : Outer);
     }
 
     // Under a modal window, become its transient so that it does not block us.
@@ -472,8 +492,7 @@ private:
     void RestoreSize() {
         QSize Size = Preferences().value(QString::fromLatin1(SizeKey), QSize(DEFAULT_WIDTH, DEFAULT_HEIGHT)).toSize();
         if (!Size.isValid() || Size.width() < 200 || Size.height() < 150) Size = QSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
-        if (const QScreen* Screen = screen(); Screen != nullptr && Screen->availableSize().isValid())
-            Size = Size.boundedTo(Screen->availableSize());
+        if (const QRect Area = UsableScreenArea(this); Area.isValid()) Size = Size.boundedTo(Area.size());
         resize(Size);
         const QByteArray Sizes = Preferences().value(QString::fromLatin1(SplitterKey)).toByteArray();
         if (!Sizes.isEmpty()) Splitter->restoreState(Sizes);

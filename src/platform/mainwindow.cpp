@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -101,6 +102,27 @@ void WatchApplicationFocus() {
 
 }  // namespace
 
+// The size the client has at the start, when the screen has room for it.
+constexpr int START_CLIENT_WIDTH = 800;
+constexpr int START_CLIENT_HEIGHT = 600;
+
+QMargins WindowDecoration(const QWidget* Window) {
+    if (!Window->isVisible()) return QMargins(8, 40, 8, 8);
+    const QRect Outer = Window->frameGeometry(), Inner = Window->geometry();
+    return QMargins(Inner.left() - Outer.left(), Inner.top() - Outer.top(), Outer.right() - Inner.right(),
+                    Outer.bottom() - Inner.bottom());
+}
+
+QRect AvailableScreenArea(const QWidget* Window) {
+    const QScreen* Screen = Window->screen() != nullptr ? Window->screen() : QGuiApplication::primaryScreen();
+    return Screen != nullptr ? Screen->availableGeometry() : QRect();
+}
+
+QRect UsableScreenArea(const QWidget* Window) {
+    const QRect Area = AvailableScreenArea(Window);
+    return Area.isValid() ? Area.marginsRemoved(WindowDecoration(Window)) : Area;
+}
+
 // The keyboard belongs to the game. Qt hands it back to the widget that had
 // it last, and that may be the menu bar: a menu closed with Esc leaves the
 // bar holding the keyboard (to move between menus), and a dialog opened
@@ -155,8 +177,8 @@ int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHan
     Client = new ClientWidget(Frame);
     Frame->setCentralWidget(Client);
     OpenMessageQueue(ClientWidget::WakeForMessages, Client);
-    Frame->resize(800, 600 + Frame->menuBar()->sizeHint().height());
-    Client->resize(800, 600);
+    Frame->resize(START_CLIENT_WIDTH, START_CLIENT_HEIGHT + Frame->menuBar()->sizeHint().height());
+    Client->resize(START_CLIENT_WIDTH, START_CLIENT_HEIGHT);
     WatchApplicationFocus();
     *FrameHandle = FRAME_WINDOW_ID;
     *ClientHandle = CLIENT_WINDOW_ID;
@@ -166,10 +188,35 @@ int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHan
 
 void ShowMainWindow(int Maximized) {
     if (Frame == nullptr) return;
+    // Wholly on the screen, title bar and score line too, in the middle of
+    // its available area: smaller than at the start where it has no room
+    // (a small or scaled screen), never below the minimum that fits.
+    if (const QRect Area = UsableScreenArea(Frame); Area.isValid()) {
+        const QSize Size = QSize(START_CLIENT_WIDTH, START_CLIENT_HEIGHT + Frame->menuBar()->sizeHint().height())
+                               .boundedTo(Area.size())
+                               .expandedTo(Frame->minimumSizeHint());
+        Frame->resize(Size);
+        const QRect Screen = AvailableScreenArea(Frame);
+        QRect Outer(QPoint(0, 0), Size.grownBy(WindowDecoration(Frame)));
+        Outer.moveCenter(Screen.center());
+        Frame->move(std::max(Outer.left(), Screen.left()), std::max(Outer.top(), Screen.top()));
+    }
     if (Maximized != 0) Frame->showMaximized();
     else Frame->show();
     Frame->raise();
     Client->setFocus();
+}
+
+void SetMainWindowMinimumSize(int Width, int Height) {
+    if (Client == nullptr || Frame == nullptr) return;
+    // A screen smaller than that still holds the whole window.
+    const QRect Area = UsableScreenArea(Frame);
+    const int Bar = Frame->menuBar()->sizeHint().height();
+    if (Area.isValid()) {
+        Width = std::min(Width, Area.width());
+        Height = std::min(Height, Area.height() - Bar);
+    }
+    Client->setMinimumSize(std::max(Width, 0), std::max(Height, 0));
 }
 
 int MainWindowMaximized() { return Frame != nullptr && Frame->isMaximized() ? 1 : 0; }

@@ -58,6 +58,14 @@ MessageResult DeliverToClient(std::uint32_t Mess, MessageParam Parm1, MessagePar
 // comes (1) and when the last has gone (0).
 enum OwnWindow : unsigned { OWN_MODAL_WINDOW = 1, OWN_HELP_WINDOW = 2 };
 void SetOwnWindowInFront(OwnWindow Which, bool InFront);
+// What the window manager puts around a top-level window of ours (title
+// bar, borders): the window's own once it has been shown, a generous guess
+// before. The screen's available area (without panels) for it, which its
+// frame (QWidget::move places the frame) must keep within; and that area
+// less the decoration, the room its own size may take.
+QMargins WindowDecoration(const QWidget* Window);
+QRect AvailableScreenArea(const QWidget* Window);
+QRect UsableScreenArea(const QWidget* Window);
 // Gives the keyboard back to the client widget, a moment later, if the
 // frame is then the active window and no menu or modal window is open:
 // after a menu has closed, and whenever the frame is activated again.
