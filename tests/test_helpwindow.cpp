@@ -9,7 +9,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <filesystem>
@@ -116,9 +119,42 @@ TEST_F(HelpWindowTest, APanelWithItsTitleAndTheIndexOfEveryPanel) {
 
     CloseHelpWindow();
     EXPECT_EQ(QueryHelpWindow().Visible, 0);
-    ShowHelpIndex();   // keeps the page it had
-    EXPECT_EQ(QueryHelpWindow().Visible, 1);
-    EXPECT_EQ(QueryHelpWindow().Panel, HELP_USING_PAGE);
+    // The index: a page of its own, unlike any panel, with a link to every
+    // page, and the index tree opened out.
+    ShowHelpIndex();
+    S = QueryHelpWindow();
+    EXPECT_EQ(S.Visible, 1);
+    EXPECT_EQ(S.Panel, HELP_INDEX_PAGE);
+    EXPECT_EQ(S.Heading, "Index");
+    for (const HelpPanel& Panel : Library.Panels) EXPECT_NE(S.Text.find(Panel.Title), std::string::npos) << Panel.Title;
+    auto* Tree = HelpWidget()->findChild<QTreeWidget*>(QStringLiteral("HelpIndex"));
+    ASSERT_NE(Tree, nullptr);
+    for (QTreeWidgetItemIterator It(Tree); *It != nullptr; ++It)
+        if ((*It)->childCount() > 0) {
+            EXPECT_TRUE((*It)->isExpanded()) << (*It)->text(0).toStdString();
+        }
+    HelpWindowFollowLink("panel:2");
+    EXPECT_EQ(QueryHelpWindow().Panel, 2);
+}
+
+// The keys of Back and Forward, as the keyboard gives them: each key must
+// be the action's once, or Qt takes it for an ambiguous shortcut and does
+// nothing.
+TEST_F(HelpWindowTest, AltLeftGoesBackAndAltRightForward) {
+    ShowHelpPanel(1);
+    HelpWindowFollowLink("panel:2");
+    QWidget* Window = HelpWidget();
+    Window->activateWindow();
+    Pump();
+    auto* Page = Window->findChild<QTextBrowser*>(QStringLiteral("HelpPage"));
+    ASSERT_NE(Page, nullptr);
+    Page->setFocus();
+    QTest::keyClick(Page, Qt::Key_Left, Qt::AltModifier);
+    Pump();
+    EXPECT_EQ(QueryHelpWindow().Panel, 1);
+    QTest::keyClick(Page, Qt::Key_Right, Qt::AltModifier);
+    Pump();
+    EXPECT_EQ(QueryHelpWindow().Panel, 2);
 }
 
 TEST_F(HelpWindowTest, LinksBackAndForward) {
