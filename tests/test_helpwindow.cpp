@@ -27,6 +27,7 @@
 #include "platform/preferences.h"
 #include "platform/window.h"
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "test_support.h"
 #include "test_qt_support.h"
 
@@ -348,7 +349,7 @@ TEST_F(HelpWindowTest, TheProductInformationBox) {
         DoMenuHelp(MainClientWindow, WM_COMMAND, IDM_PRODUCT_INFORMATION, 0);
         SetDialogHook(nullptr);
         EXPECT_EQ(Shown, 100);
-        EXPECT_EQ(Text, "Tyrvane V1.02 for the Linux desktop");
+        EXPECT_EQ(Text, "Tyrvane " TYRVANE_VERSION " for the Linux desktop");
     }
     // Every command ends the box with 1, the result the menu ignores.
     SetDialogHook([](WindowId Dialog, int) {
