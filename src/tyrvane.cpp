@@ -142,6 +142,7 @@ int TyrvaneMain() {
     // A file-size limit (ulimit -f) makes a write fail with EFBIG, which the
     // writers report and survive, instead of killing the game in mid-write.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (PlatformCanStart() == 0) return 1;
     Initialize();
     if (PlatformInitialize() == 0) return 1;
     if (CreateMainWindow(MainTitle, MainWindowFunction, &MainFrameWindow, &MainClientWindow) == 0) return 1;

@@ -67,6 +67,10 @@ enum : std::uint16_t {
 // boxes show nothing before it. Returns 0 when no window system is available.
 int PlatformInitialize();
 int PlatformInitialized();
+// Before anything else: 0, having said on standard error what is missing,
+// when the window system cannot be reached (no display), so that the
+// program can end before it touches a file.
+int PlatformCanStart();
 
 // Creates the main frame window (title, system menu, sizing border, min/max
 // buttons, the menu bar from the menu resource, the icon) around a client
