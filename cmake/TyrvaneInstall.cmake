@@ -204,7 +204,11 @@ if(BUILD_TESTING)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/install/launcher-test ${TYRVANE_STAGE}
                    ${TYRVANE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR} ${TYRVANE_DATA_INSTALL_DIR} ${TYRVANE_GAME_DIR}
                    ${TYRVANE_APP_ID})
-  set_tests_properties(install.desktop-entry install.appstream install.man-page install.launcher
+  add_test(NAME install.one-version
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/version-test ${PROJECT_VERSION}
+                   ${TYRVANE_STAGE}/${TYRVANE_INSTALL_BINDIR}/tyrvane ${TYRVANE_DIST_DIR}/tyrvane.6
+                   ${stage_share}/metainfo/${TYRVANE_APP_ID}.metainfo.xml $<TARGET_FILE:tyrvane>)
+  set_tests_properties(install.desktop-entry install.appstream install.man-page install.launcher install.one-version
                        PROPERTIES FIXTURES_REQUIRED tyrvane_stage)
   set_tests_properties(install.launcher PROPERTIES
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy" TIMEOUT 240)

@@ -29,10 +29,14 @@ static int Paused = 0;
 // changed it.
 static bool ResizedInPause = false;
 static Rect FieldOfPausedGame{};
+// Set while the game stands only because a window of its own is in front;
+// a pause the player asked for (or one for being out of sight) clears it.
+static int PausedForOwnWindow = 0;
 
 void ForgetPause() {
     Paused = 0;
     ResizedInPause = false;
+    PausedForOwnWindow = 0;
 }
 
 void ResizedWhilePaused(const Rect& Before) {
@@ -131,10 +135,30 @@ void ShowDesktopState() {
 }
 
 void PauseUnseen() {
-    if (DesktopPreferenceValue(PREF_PAUSE_WHEN_INACTIVE) != 0) SetPaused(1);
+    if (DesktopPreferenceValue(PREF_PAUSE_WHEN_INACTIVE) == 0) return;
+    PausedForOwnWindow = 0;
+    SetPaused(1);
 }
 
-static void PauseCommand(WindowId, int) { SetPaused(Paused == 0 ? 1 : 0); }
+// A box, a dialog or the help window in front: the game stands, paused, so
+// that nothing happens on the field while the player reads; once the last
+// of them has gone it goes on, unless it had been paused before or the
+// player paused it meanwhile.
+void PauseForOwnWindow(int InFront) {
+    if (InFront != 0) {
+        if (Paused != 0) return;
+        SetPaused(1);
+        PausedForOwnWindow = 1;
+    } else if (PausedForOwnWindow != 0) {
+        PausedForOwnWindow = 0;
+        SetPaused(0);
+    }
+}
+
+static void PauseCommand(WindowId, int) {
+    PausedForOwnWindow = 0;
+    SetPaused(Paused == 0 ? 1 : 0);
+}
 
 static void FullScreenCommand(WindowId, int) { SetFullScreen(MainWindowFullScreen() == 0 ? 1 : 0); }
 

@@ -64,5 +64,10 @@ void TakeGamePreferences();
 // Only the player resumes.
 void PauseUnseen();
 
+// A window of the game's own came in front of the main window (InFront 1:
+// a box, a dialog, the file dialog, the help window while active) or the
+// last has gone (0): pauses, and goes on again if that was the only reason.
+void PauseForOwnWindow(int InFront);
+
 // Not paused (the start of a run).
 void ForgetPause();

@@ -39,6 +39,8 @@
 // Text drawing needs far more than 32 KiB of stack.
 static constexpr std::size_t GAME_THREAD_STACK_BYTES = 1024 * 1024;
 static constexpr int FIRST_PAINT_WAIT_MS = 500;
+static constexpr int MIN_FIELD_WIDTH = 640;
+static constexpr int MIN_FIELD_HEIGHT = 480;
 
 void FillSinCosTables() {
     for (int I = 0; I < NUM_ANGLES; ++I) {
@@ -151,10 +153,15 @@ int TyrvaneMain() {
     // A file-size limit (ulimit -f) makes a write fail with EFBIG, which the
     // writers report and survive, instead of killing the game in mid-write.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (PlatformCanStart() == 0) return 1;
     Initialize();
     if (PlatformInitialize() == 0) return 1;
     if (AskWhetherSecondCopyGoesOn() == 0) return 0;
     if (CreateMainWindow(MainTitle, MainWindowFunction, &MainFrameWindow, &MainClientWindow) == 0) return 1;
+    // The smallest field the game is played on: the ships start up to 300
+    // pixels either side of the sun and 100 above or below it, and the
+    // texts along the top and bottom edges need that width beside each other.
+    SetMainWindowMinimumSize(MIN_FIELD_WIDTH, MIN_FIELD_HEIGHT);
     MainPresentationSpace = CanvasForWindow(MainClientWindow);
     WindowForMessages = MainClientWindow;
     SetDisplayLostHandler(KeepSettingsAsTheDisplayGoes);

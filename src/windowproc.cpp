@@ -95,6 +95,9 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
     case WM_FOCUSCHANGE:
         if (Parm1 == 0) PauseUnseen();
         return 0;
+    case WM_OWNWINDOW:
+        PauseForOwnWindow(static_cast<int>(Parm1));
+        return 0;
     case WM_MINMAXFRAME:
         if (Parm1 != 0) PauseUnseen();
         return 0;

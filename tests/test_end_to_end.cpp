@@ -246,6 +246,57 @@ TEST(EndToEnd, SigtermEndsItEvenWhileAnErrorBoxWaits) {
 
 // Before the window system exists no box can be shown: what goes wrong at
 // start-up is said on standard error, and the user's edit is kept.
+// Without any display: no platform named, DISPLAY and WAYLAND_DISPLAY unset,
+// or DISPLAY naming a server that is not there. The game must say so in one
+// line and end with status 1 by itself, not in Qt's abort.
+TEST(EndToEnd, WithoutADisplayItSaysSoInOneLineAndEndsWithStatusOne) {
+    const struct {
+        const char* What;
+        const char* Display;   // null: unset
+    } Cases[] = {
+        {"no display at all", nullptr},
+        {"a display that is not there", ":9871"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const fs::path Dir = MakeRunDirectory(false);
+        ASSERT_FALSE(Dir.empty());
+        const pid_t Child = fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            if (chdir(Dir.c_str()) != 0) _exit(99);
+            if (std::freopen("stderr", "w", stderr) == nullptr) _exit(97);
+            unsetenv("QT_QPA_PLATFORM");
+            unsetenv("WAYLAND_DISPLAY");
+            if (Case.Display != nullptr) setenv("DISPLAY", Case.Display, 1);
+            else unsetenv("DISPLAY");
+            execl(TYRVANE_BINARY, "tyrvane", static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        int Status = -1;
+        for (int I = 0; I < 2000 && waitpid(Child, &Status, WNOHANG) != Child; ++I) usleep(10000);
+        if (!WIFEXITED(Status) && !WIFSIGNALED(Status)) {
+            kill(Child, SIGKILL);
+            waitpid(Child, nullptr, 0);
+            FAIL() << "it did not end by itself";
+        }
+        const std::string Errors = ReadText(Dir / "stderr");
+        EXPECT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status) << ": " << Errors;
+        EXPECT_EQ(WEXITSTATUS(Status), 1) << Errors;
+        // One line, which names what it needs.
+        std::string Line;
+        for (std::istringstream Lines(Errors); std::getline(Lines, Line);)
+            if (Line.find("DISPLAY") != std::string::npos) break;
+        EXPECT_NE(Line.find("WAYLAND_DISPLAY"), std::string::npos) << Errors;
+        EXPECT_NE(Line.find("needs a display"), std::string::npos) << Errors;
+        EXPECT_EQ(Errors.find("Reinstalling"), std::string::npos) << Errors;
+        // It ends before it touches a file.
+        EXPECT_FALSE(fs::exists(Dir / "tyrvane.cfg"));
+        EXPECT_FALSE(fs::exists(Dir / "tyrvane.log"));
+        fs::remove_all(Dir);
+    }
+}
+
 TEST(EndToEnd, StartUpProblemsAreReportedOnStandardError) {
     const fs::path Dir = MakeRunDirectory(true);
     ASSERT_FALSE(Dir.empty());

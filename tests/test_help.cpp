@@ -137,9 +137,9 @@ TEST_F(HelpTest, TheHelpMenuCommands) {
     HelpLibrary Library;
     std::string Error;
     ASSERT_EQ(ReadHelpLibrary(BuiltLibrary, &Library, &Error), HELP_READ_OK) << Error;
-    // The index opens on the first page when none was shown before.
-    EXPECT_EQ(Shown(Command(IDM_HELP_INDEX)), Library.Panels.front().Number);
-    EXPECT_EQ(Shown(Command(IDM_HELP)), Library.Panels.front().Number);
+    // The index is a page of its own, not the general help's.
+    EXPECT_EQ(Shown(Command(IDM_HELP_INDEX)), HELP_INDEX_PAGE);
+    EXPECT_EQ(Shown(Command(IDM_HELP)), HELP_INDEX_PAGE);
     EXPECT_EQ(Shown(Command(IDM_GENERAL_HELP)), 20505);
     EXPECT_EQ(Shown(Command(IDM_USING_HELP)), HELP_USING_PAGE);
     EXPECT_EQ(Shown(Command(IDM_PRODUCT_INFORMATION)), 0);   // a dialog, not a page

@@ -9,7 +9,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <filesystem>
@@ -24,6 +27,7 @@
 #include "platform/preferences.h"
 #include "platform/window.h"
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "test_support.h"
 #include "test_qt_support.h"
 
@@ -116,9 +120,42 @@ TEST_F(HelpWindowTest, APanelWithItsTitleAndTheIndexOfEveryPanel) {
 
     CloseHelpWindow();
     EXPECT_EQ(QueryHelpWindow().Visible, 0);
-    ShowHelpIndex();   // keeps the page it had
-    EXPECT_EQ(QueryHelpWindow().Visible, 1);
-    EXPECT_EQ(QueryHelpWindow().Panel, HELP_USING_PAGE);
+    // The index: a page of its own, unlike any panel, with a link to every
+    // page, and the index tree opened out.
+    ShowHelpIndex();
+    S = QueryHelpWindow();
+    EXPECT_EQ(S.Visible, 1);
+    EXPECT_EQ(S.Panel, HELP_INDEX_PAGE);
+    EXPECT_EQ(S.Heading, "Index");
+    for (const HelpPanel& Panel : Library.Panels) EXPECT_NE(S.Text.find(Panel.Title), std::string::npos) << Panel.Title;
+    auto* Tree = HelpWidget()->findChild<QTreeWidget*>(QStringLiteral("HelpIndex"));
+    ASSERT_NE(Tree, nullptr);
+    for (QTreeWidgetItemIterator It(Tree); *It != nullptr; ++It)
+        if ((*It)->childCount() > 0) {
+            EXPECT_TRUE((*It)->isExpanded()) << (*It)->text(0).toStdString();
+        }
+    HelpWindowFollowLink("panel:2");
+    EXPECT_EQ(QueryHelpWindow().Panel, 2);
+}
+
+// The keys of Back and Forward, as the keyboard gives them: each key must
+// be the action's once, or Qt takes it for an ambiguous shortcut and does
+// nothing.
+TEST_F(HelpWindowTest, AltLeftGoesBackAndAltRightForward) {
+    ShowHelpPanel(1);
+    HelpWindowFollowLink("panel:2");
+    QWidget* Window = HelpWidget();
+    Window->activateWindow();
+    Pump();
+    auto* Page = Window->findChild<QTextBrowser*>(QStringLiteral("HelpPage"));
+    ASSERT_NE(Page, nullptr);
+    Page->setFocus();
+    QTest::keyClick(Page, Qt::Key_Left, Qt::AltModifier);
+    Pump();
+    EXPECT_EQ(QueryHelpWindow().Panel, 1);
+    QTest::keyClick(Page, Qt::Key_Right, Qt::AltModifier);
+    Pump();
+    EXPECT_EQ(QueryHelpWindow().Panel, 2);
 }
 
 TEST_F(HelpWindowTest, LinksBackAndForward) {
@@ -190,15 +227,18 @@ TEST_F(HelpWindowTest, ItRemembersItsSizeWithinTheScreen) {
     EXPECT_EQ(S.Width, 700);
     EXPECT_EQ(S.Height, 500);
 
-    // A size from a larger screen than this one.
+    // A size from a larger screen than this one: as large as the screen
+    // holds, with room left for the title bar and borders.
     HelpWidget()->resize(5000, 4000);
     CloseHelpWindow();
     DestroyHelpWindow();
     ShowHelpPanel(1);
     S = QueryHelpWindow();
     const QSize Screen = HelpWidget()->screen()->availableSize();
-    EXPECT_EQ(S.Width, Screen.width());
-    EXPECT_EQ(S.Height, Screen.height());
+    EXPECT_LT(S.Width, Screen.width());
+    EXPECT_GT(S.Width, Screen.width() * 9 / 10);
+    EXPECT_LE(S.Height, Screen.height() - 20);
+    EXPECT_GT(S.Height, Screen.height() * 9 / 10);
 }
 
 TEST_F(HelpWindowTest, AModalDialogDoesNotBlockIt) {
@@ -309,7 +349,7 @@ TEST_F(HelpWindowTest, TheProductInformationBox) {
         DoMenuHelp(MainClientWindow, WM_COMMAND, IDM_PRODUCT_INFORMATION, 0);
         SetDialogHook(nullptr);
         EXPECT_EQ(Shown, 100);
-        EXPECT_EQ(Text, "Tyrvane V1.02 for the Linux desktop");
+        EXPECT_EQ(Text, "Tyrvane " TYRVANE_VERSION " for the Linux desktop");
     }
     // Every command ends the box with 1, the result the menu ignores.
     SetDialogHook([](WindowId Dialog, int) {

@@ -237,6 +237,47 @@ TEST_F(PauseWhileTheGameRuns, AnOpenMenuStandsTheGameUntilItClosesAfterItsComman
     EXPECT_TRUE(Ticks(2));
 }
 
+TEST_F(PauseWhileTheGameRuns, AWindowOfItsOwnInFrontPausesUntilItGoesUnlessThePlayerPausedToo) {
+    SetDesktopPreference(PREF_PAUSE_WHEN_INACTIVE, 1);
+    const struct {
+        const char* What;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> Before;   // messages before the window goes
+        bool PausedAfter;
+    } Cases[] = {
+        {"the window alone", {}, false},
+        {"paused by the player before", {{WM_COMMAND, IDM_PAUSE}, {WM_OWNWINDOW, 1}}, true},
+        {"resumed by the player under it", {{WM_OWNWINDOW, 1}, {WM_COMMAND, IDM_PAUSE}}, false},
+        {"paused again by the player under it",
+         {{WM_OWNWINDOW, 1}, {WM_COMMAND, IDM_PAUSE}, {WM_COMMAND, IDM_PAUSE}}, true},
+        {"out of sight under it", {{WM_OWNWINDOW, 1}, {WM_FOCUSCHANGE, 0}}, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        if (Case.Before.empty()) {
+            Send(WM_OWNWINDOW, 1);
+            EXPECT_EQ(GamePaused(), 1);
+            EXPECT_STREQ(ClientBanner(), "Paused");
+            const int Stood = Cycle;
+            EventSemPost(DoNextCycle);
+            SleepMilliseconds(20);
+            EXPECT_EQ(Cycle, Stood);
+        }
+        for (const auto& [Mess, Parm1] : Case.Before) Send(Mess, Parm1);
+        Send(WM_OWNWINDOW, 0);
+        EXPECT_EQ(GamePaused(), Case.PausedAfter ? 1 : 0);
+        const int Stood = Cycle;
+        EventSemPost(DoNextCycle);
+        if (Case.PausedAfter) {
+            SleepMilliseconds(20);
+            EXPECT_EQ(Cycle, Stood);
+        } else {
+            EXPECT_TRUE(Moves(Stood));
+        }
+        SetPaused(0);
+        ForgetPause();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Keys and controls, without a game thread.
 

@@ -7,7 +7,10 @@
 #include <QProxyStyle>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <clocale>
+#include <cstdio>
 
 #include "window.h"
 #include "window_internal.h"
@@ -72,6 +75,31 @@ public:
     }
 };
 
+// Qt ends the process in an abort when no platform plugin can start, with
+// advice to reinstall the program. Where the platform would be X or
+// Wayland (none named, or one of those) and neither can be reached, the
+// game says what it needs instead. Only the X server named is tried, one
+// connection, closed at once.
+bool DisplayReachable() {
+    const QByteArray Platform = qgetenv("QT_QPA_PLATFORM");
+    if (!Platform.isEmpty() && !Platform.startsWith("xcb") && !Platform.startsWith("wayland")) return true;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return true;
+    const QByteArray Display = qgetenv("DISPLAY");
+    if (Display.isEmpty()) {
+        std::fprintf(stderr, "tyrvane: the game needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set "
+                             "(without a screen, run it under Xvfb: xvfb-run tyrvane)\n");
+        return false;
+    }
+    xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
+    const bool Reached = xcb_connection_has_error(Connection) == 0;
+    xcb_disconnect(Connection);
+    if (!Reached)
+        std::fprintf(stderr, "tyrvane: the game needs a display: the X display '%s' named by DISPLAY cannot be "
+                             "opened, and WAYLAND_DISPLAY is not set\n",
+                     Display.constData());
+    return Reached;
+}
+
 }  // namespace
 
 #ifdef TYRVANE_ANNOTATE_QT_EVENTS
@@ -100,6 +128,8 @@ int PlatformInitialize() {
     InstallTerminationSignals(Application);
     return 1;
 }
+
+int PlatformCanStart() { return DisplayReachable() ? 1 : 0; }
 
 int PlatformInitialized() { return Application != nullptr ? 1 : 0; }
 

@@ -9,6 +9,10 @@
 // The frame's title, in UTF-8; Modified adds the mark of unsaved changes.
 void SetMainWindowTitle(const char* Title, int Modified);
 
+// The smallest client area, in logical pixels, that the frame can be made:
+// where the field and its texts still fit. Bounded by the screen's room.
+void SetMainWindowMinimumSize(int Width, int Height);
+
 // Full screen: the client covers the screen; the menu bar takes no room but
 // stays reachable with Alt. Leaving returns to the state before (maximised
 // or not). The client's size changes, with the paint request of any resize.

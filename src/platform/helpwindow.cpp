@@ -43,29 +43,43 @@
 #include "desktop_settings.h"
 #include "helpwindow.h"
 #include "window.h"
+#include "window_internal.h"
 
 namespace {
 
 constexpr int DEFAULT_WIDTH = 760;
 constexpr int DEFAULT_HEIGHT = 600;
+// The narrowest the window is made to fit beside another: the index and a
+// page of text side by side.
+constexpr int READABLE_WIDTH = 480;
 const char* const SizeKey = "HelpWindow/Size";
 const char* const SplitterKey = "HelpWindow/Splitter";
 
-// The window's own page. Its keys are those of the actions below.
+// The window's own pages: the index of every page, and how to use the
+// window. Its keys are those of the actions below.
+const char* const IndexTitle = "Index";
 const char* const UsingHelpTitle = "Using the help window";
-const char* const UsingHelpText = R"(This window shows the help for the game. It stays open beside the game and
-beside any dialog, so you can read while you play or while you change options.
+const char* const UsingHelpText = R"(This window shows the help for the game. It opens beside the game window, or
+beside the dialog that asked for it, as far as the screen has room, and it
+stays open while you go on playing or change options.
+
+While this window is the active one, the game stands still with "Paused"
+over the field, so nothing happens while you read. Click the game window (or
+close this one) and the game goes on, unless you had paused it yourself:
+then P lets it go on.
 
 ## Finding a page
 
 - **Index** (left): every page of the help, grouped by topic. Click a page, or
-  move with the arrow keys and press Enter. Ctrl+I takes you there.
+  move with the arrow keys and press Enter. The **Index** button (Ctrl+I), like
+  Help ▸ Help index, opens every topic, shows the index as a page of links and
+  takes you to the list.
 - **Search** (top right, Ctrl+F): type one or more words and press Enter. The
   index keeps only the pages that contain all of the words, and the first place
   where the first word appears is selected. Press Enter again for the next
   place; after the last one on a page the search moves on to the next page that
   matches. Empty the field (Esc) to see the whole index again.
-- **Links**: underlined words lead to other pages. Click them, or press Tab to
+- **Links**: words in blue lead to other pages. Click them, or press Tab to
   move to a link and Enter to follow it.
 
 ## Going back
@@ -86,6 +100,15 @@ beside any dialog, so you can read while you play or while you change options.
 Esc or the window's close button closes the help window. It opens again at the
 same size the next time you ask for help.
 )";
+
+// A key of our own and the platform's standard keys for the same action,
+// each once: a key given twice makes Qt call it ambiguous and do nothing.
+QList<QKeySequence> KeysWith(const QKeySequence& Own, QKeySequence::StandardKey Standard) {
+    QList<QKeySequence> Keys{Own};
+    for (const QKeySequence& Key : QKeySequence::keyBindings(Standard))
+        if (!Keys.contains(Key)) Keys.push_back(Key);
+    return Keys;
+}
 
 struct IndexText {
     int Number;
@@ -135,9 +158,9 @@ public:
         auto* Bar = new QToolBar(this);
         Bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         BackAction = Bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("&Back"));
-        BackAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(QKeySequence::Back)});
+        BackAction->setShortcuts(KeysWith(QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence::Back));
         ForwardAction = Bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("&Forward"));
-        ForwardAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(QKeySequence::Forward)});
+        ForwardAction->setShortcuts(KeysWith(QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence::Forward));
         QAction* IndexAction = Bar->addAction(QStringLiteral("&Index"));
         IndexAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
         QAction* UsingAction = Bar->addAction(QStringLiteral("&Using help"));
@@ -189,7 +212,7 @@ public:
         connect(&SaveTimer, &QTimer::timeout, this, [this] { SaveSize(); });
         connect(BackAction, &QAction::triggered, this, [this] { GoBack(); });
         connect(ForwardAction, &QAction::triggered, this, [this] { GoForward(); });
-        connect(IndexAction, &QAction::triggered, this, [this] { Index->setFocus(); });
+        connect(IndexAction, &QAction::triggered, this, [this] { ShowIndex(); });
         connect(UsingAction, &QAction::triggered, this, [this] { Show(HELP_USING_PAGE); });
         connect(FindAction, &QAction::triggered, this, [this] {
             Search->setFocus();
@@ -221,8 +244,8 @@ public:
     }
 
     void ShowIndex() {
-        if (Current == 0) Show(Library->Panels.front().Number);
-        else Present();
+        Show(HELP_INDEX_PAGE);
+        Index->expandAll();
         Index->setFocus();
     }
 
@@ -287,7 +310,14 @@ protected:
         if (isVisible()) SaveTimer.start();
     }
 
+    // While it is the active window the player reads, and the game stands.
+    void changeEvent(QEvent* Event) override {
+        if (Event->type() == QEvent::ActivationChange && isActiveWindow()) SetOwnWindowInFront(OWN_HELP_WINDOW, true);
+        QWidget::changeEvent(Event);
+    }
+
     void hideEvent(QHideEvent* Event) override {
+        SetOwnWindowInFront(OWN_HELP_WINDOW, false);
         SaveSize();
         QWidget::hideEvent(Event);
     }
@@ -316,6 +346,15 @@ private:
         Index->collapseAll();
     }
 
+    // Every page as a link, indented by its depth in the index.
+    static QString IndexPage() {
+        QString Markdown = QStringLiteral("Every page of the help, by topic:\n\n");
+        for (const HelpPanel& Panel : Library->Panels)
+            Markdown += QString(2 * std::max(Panel.Level - 1, 0), QLatin1Char(' ')) +
+                        QStringLiteral("- [%1](panel:%2)\n").arg(QString::fromStdString(Panel.Title)).arg(Panel.Number);
+        return Markdown + QStringLiteral("- [%1](panel:%2)\n").arg(QString::fromLatin1(UsingHelpTitle)).arg(HELP_USING_PAGE);
+    }
+
     static const HelpPanel* Find(int Number) {
         for (const HelpPanel& Panel : Library->Panels)
             if (Panel.Number == Number) return &Panel;
@@ -331,7 +370,10 @@ private:
     void Render(int Number) {
         Current = Number;
         QString Markdown;
-        if (Number == HELP_USING_PAGE) {
+        if (Number == HELP_INDEX_PAGE) {
+            Heading = QString::fromLatin1(IndexTitle);
+            Markdown = IndexPage();
+        } else if (Number == HELP_USING_PAGE) {
             Heading = QString::fromLatin1(UsingHelpTitle);
             Markdown = QString::fromLatin1(UsingHelpText);
         } else if (const HelpPanel* Panel = Find(Number)) {
@@ -368,22 +410,39 @@ private:
     }
 
     // The first time it is shown, beside the window it helps with (the
-    // dialog asking, else the game's window), on the side with more room and
-    // within the screen, so that it covers as little of it as it can.
+    // dialog asking, else the game's window), on the side with more room,
+    // narrower to fit there while it stays readable, and wholly within the
+    // screen's available area, title bar too, so that it covers as little
+    // of that window as it can.
     void PlaceBeside() {
         Placed = true;
         QWidget* Anchor = QApplication::activeModalWidget();
         for (QWidget* W : QApplication::topLevelWidgets())
             if (Anchor == nullptr && W->isVisible() && qobject_cast<QMainWindow*>(W) != nullptr) Anchor = W;
-        if (Anchor == nullptr || Anchor->screen() == nullptr) return;
-        const QRect Area = Anchor->screen()->availableGeometry();
+        const QRect Area = AvailableScreenArea(Anchor != nullptr ? Anchor : this);
+        if (!Area.isValid()) return;
+        const QMargins Decoration = WindowDecoration(this);
+        resize(size().boundedTo(Area.marginsRemoved(Decoration).size()));
+        if (Anchor == nullptr) {
+            move(Area.topLeft());
+            return;
+        }
+        // From here on in outer sizes, with the decoration: what move places.
         const QRect Beside = Anchor->frameGeometry();
         const int Gap = 8;
-        const int X = Beside.center().x() < Area.center().x()
-                          ? std::min(Beside.right() + Gap, Area.right() + 1 - width())
-                          : std::max(Beside.left() - Gap - width(), Area.left());
-        const int Y = std::clamp(Beside.top(), Area.top(), std::max(Area.top(), Area.bottom() + 1 - height()));
-        move(std::max(X, Area.left()), Y);
+        const int Across = Decoration.left() + Decoration.right();
+        const bool Right = Beside.center().x() < Area.center().x();
+        const int Room = (Right ? Area.right() - Beside.right() : Beside.left() - Area.left()) - Gap - Across;
+        if (Room >= READABLE_WIDTH && Room < width()) resize(Room, height());
+        const int Wide = width() + Across, High = height() + Decoration.top() + Decoration.bottom();
+        const int X = Right ? std::min(Beside.right() + 1 + Gap, Area.right() + 1 - Wide)
+                            : std::max(Beside.left() - Gap - Wide, Area.left());
+        const int Y = std::clamp(Beside.top(), Area.top(), std::max(Area.top(), Area.bottom() + 1 - High));
+        // The native window exists already (StayUsable made it), and then,
+        // before it is first mapped, the place is taken for its inside, not
+        // its frame: the decoration is added.
+        const QPoint Outer(std::max(X, Area.left()), Y);
+        move(windowHandle() != nullptr && !isVisible() ? Outer + QPoint(Decoration.left(), Decoration.top()) : Outer);
     }
 
     // Under a modal window, become its transient so that it does not block us.
@@ -464,8 +523,7 @@ private:
     void RestoreSize() {
         QSize Size = Preferences().value(QString::fromLatin1(SizeKey), QSize(DEFAULT_WIDTH, DEFAULT_HEIGHT)).toSize();
         if (!Size.isValid() || Size.width() < 200 || Size.height() < 150) Size = QSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
-        if (const QScreen* Screen = screen(); Screen != nullptr && Screen->availableSize().isValid())
-            Size = Size.boundedTo(Screen->availableSize());
+        if (const QRect Area = UsableScreenArea(this); Area.isValid()) Size = Size.boundedTo(Area.size());
         resize(Size);
         const QByteArray Sizes = Preferences().value(QString::fromLatin1(SplitterKey)).toByteArray();
         if (!Sizes.isEmpty()) Splitter->restoreState(Sizes);

@@ -23,8 +23,9 @@ void SetHelpLibrary(const HelpLibrary* Library, const char* Title);
 // Each of these shows the window, brings it to the front and records the page
 // in its history. A panel that is not in the library shows a page that says so.
 void ShowHelpPanel(int Number);
-// The window with its index in front; the page shown stays, or the first
-// panel of the index when none was shown yet.
+// The window with its index in front: the index page (every page of the
+// library as a link, by topic), the index tree opened out and holding the
+// keyboard.
 void ShowHelpIndex();
 // The window's own page on how to use it.
 void ShowHelpUsingPage();
@@ -32,12 +33,13 @@ void CloseHelpWindow();      // hides it, as its close button does
 void DestroyHelpWindow();    // frees it; the next Show makes it anew
 
 constexpr int HELP_USING_PAGE = -1;   // the page of ShowHelpUsingPage, in HelpWindowState
+constexpr int HELP_INDEX_PAGE = -2;   // the page of ShowHelpIndex
 
 struct HelpWindowState {
     int Exists = 0;
     int Visible = 0;
     int Blocked = 0;          // a modal window keeps it from the user's input
-    int Panel = 0;            // the panel shown, HELP_USING_PAGE, or 0 for none
+    int Panel = 0;            // the panel shown, HELP_USING_PAGE, HELP_INDEX_PAGE, or 0 for none
     int CanGoBack = 0;
     int CanGoForward = 0;
     int IndexEntries = 0;     // entries the index shows (a search hides the others)

@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,6 +38,14 @@ WindowProcedure Procedure = nullptr;
 
 class FrameWindow : public QMainWindow {
 protected:
+    // A modal window of ours (a box, a dialog, the file dialog) blocks the
+    // frame for as long as it is open, however it was opened.
+    bool event(QEvent* Event) override {
+        if (Event->type() == QEvent::WindowBlocked) SetOwnWindowInFront(OWN_MODAL_WINDOW, true);
+        else if (Event->type() == QEvent::WindowUnblocked) SetOwnWindowInFront(OWN_MODAL_WINDOW, false);
+        return QMainWindow::event(Event);
+    }
+
     void closeEvent(QCloseEvent* Event) override {
         // The client procedure decides; it posts WM_QUIT when it agrees.
         Event->ignore();
@@ -44,7 +53,15 @@ protected:
     }
 
     void changeEvent(QEvent* Event) override {
-        if (Event->type() == QEvent::ActivationChange) DeliverToClient(WM_ACTIVATE, isActiveWindow() ? 1 : 0, 0);
+        if (Event->type() == QEvent::ActivationChange) {
+            DeliverToClient(WM_ACTIVATE, isActiveWindow() ? 1 : 0, 0);
+            if (isActiveWindow()) {
+                // The player is back with the game: the help window beside it
+                // stands in front no more.
+                SetOwnWindowInFront(OWN_HELP_WINDOW, false);
+                ReturnKeyboardToClient();
+            }
+        }
         if (Event->type() == QEvent::WindowStateChange) {
             if (Client != nullptr && !isMinimized()) Client->RequestPaint();
             const bool WasMinimized = (static_cast<QWindowStateChangeEvent*>(Event)->oldState() & Qt::WindowMinimized) != 0;
@@ -60,6 +77,7 @@ protected:
 };
 
 FrameWindow* Frame = nullptr;
+unsigned OwnWindowsInFront = 0;   // OwnWindow bits
 
 // The program lost the focus to another one. Within the program the focus
 // passes from window to window through a moment with none, so a loss counts
@@ -83,6 +101,49 @@ void WatchApplicationFocus() {
 }
 
 }  // namespace
+
+// The size the client has at the start, when the screen has room for it.
+constexpr int START_CLIENT_WIDTH = 800;
+constexpr int START_CLIENT_HEIGHT = 600;
+
+QMargins WindowDecoration(const QWidget* Window) {
+    if (!Window->isVisible()) return QMargins(8, 40, 8, 8);
+    const QRect Outer = Window->frameGeometry(), Inner = Window->geometry();
+    return QMargins(Inner.left() - Outer.left(), Inner.top() - Outer.top(), Outer.right() - Inner.right(),
+                    Outer.bottom() - Inner.bottom());
+}
+
+QRect AvailableScreenArea(const QWidget* Window) {
+    const QScreen* Screen = Window->screen() != nullptr ? Window->screen() : QGuiApplication::primaryScreen();
+    return Screen != nullptr ? Screen->availableGeometry() : QRect();
+}
+
+QRect UsableScreenArea(const QWidget* Window) {
+    const QRect Area = AvailableScreenArea(Window);
+    return Area.isValid() ? Area.marginsRemoved(WindowDecoration(Window)) : Area;
+}
+
+// The keyboard belongs to the game. Qt hands it back to the widget that had
+// it last, and that may be the menu bar: a menu closed with Esc leaves the
+// bar holding the keyboard (to move between menus), and a dialog opened
+// from there returns it to the bar, where the arrows, Space and P go
+// nowhere. So whenever the frame is the active window again, or a menu has
+// closed, the client takes it, once no menu is open any more. Deferred, so
+// that it comes after what Qt does itself on that event.
+void ReturnKeyboardToClient() {
+    if (Client == nullptr) return;
+    QTimer::singleShot(0, Client, [] {
+        if (Client == nullptr || Frame == nullptr || !Frame->isActiveWindow()) return;
+        if (QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr) return;
+        if (QApplication::focusWidget() != Client) Client->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
+
+void SetOwnWindowInFront(OwnWindow Which, bool InFront) {
+    const unsigned Before = OwnWindowsInFront;
+    OwnWindowsInFront = InFront ? Before | Which : Before & ~static_cast<unsigned>(Which);
+    if ((Before != 0) != (OwnWindowsInFront != 0)) DeliverToClient(WM_OWNWINDOW, OwnWindowsInFront != 0 ? 1 : 0, 0);
+}
 
 MessageResult DeliverToClient(std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2) {
     return Procedure != nullptr ? Procedure(CLIENT_WINDOW_ID, Mess, Parm1, Parm2) : 0;
@@ -116,8 +177,8 @@ int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHan
     Client = new ClientWidget(Frame);
     Frame->setCentralWidget(Client);
     OpenMessageQueue(ClientWidget::WakeForMessages, Client);
-    Frame->resize(800, 600 + Frame->menuBar()->sizeHint().height());
-    Client->resize(800, 600);
+    Frame->resize(START_CLIENT_WIDTH, START_CLIENT_HEIGHT + Frame->menuBar()->sizeHint().height());
+    Client->resize(START_CLIENT_WIDTH, START_CLIENT_HEIGHT);
     WatchApplicationFocus();
     *FrameHandle = FRAME_WINDOW_ID;
     *ClientHandle = CLIENT_WINDOW_ID;
@@ -127,10 +188,35 @@ int CreateMainWindow(const char* Title, WindowProcedure Proc, WindowId* FrameHan
 
 void ShowMainWindow(int Maximized) {
     if (Frame == nullptr) return;
+    // Wholly on the screen, title bar and score line too, in the middle of
+    // its available area: smaller than at the start where it has no room
+    // (a small or scaled screen), never below the minimum that fits.
+    if (const QRect Area = UsableScreenArea(Frame); Area.isValid()) {
+        const QSize Size = QSize(START_CLIENT_WIDTH, START_CLIENT_HEIGHT + Frame->menuBar()->sizeHint().height())
+                               .boundedTo(Area.size())
+                               .expandedTo(Frame->minimumSizeHint());
+        Frame->resize(Size);
+        const QRect Screen = AvailableScreenArea(Frame);
+        QRect Outer(QPoint(0, 0), Size.grownBy(WindowDecoration(Frame)));
+        Outer.moveCenter(Screen.center());
+        Frame->move(std::max(Outer.left(), Screen.left()), std::max(Outer.top(), Screen.top()));
+    }
     if (Maximized != 0) Frame->showMaximized();
     else Frame->show();
     Frame->raise();
     Client->setFocus();
+}
+
+void SetMainWindowMinimumSize(int Width, int Height) {
+    if (Client == nullptr || Frame == nullptr) return;
+    // A screen smaller than that still holds the whole window.
+    const QRect Area = UsableScreenArea(Frame);
+    const int Bar = Frame->menuBar()->sizeHint().height();
+    if (Area.isValid()) {
+        Width = std::min(Width, Area.width());
+        Height = std::min(Height, Area.height() - Bar);
+    }
+    Client->setMinimumSize(std::max(Width, 0), std::max(Height, 0));
 }
 
 int MainWindowMaximized() { return Frame != nullptr && Frame->isMaximized() ? 1 : 0; }
@@ -143,6 +229,7 @@ void DestroyMainWindow() {
     Frame = nullptr;
     Client = nullptr;
     Procedure = nullptr;
+    OwnWindowsInFront = 0;
 }
 
 CanvasId CanvasForWindow(WindowId Window) {

@@ -90,8 +90,10 @@ void BuildMenuBar(QMenuBar* Bar) {
             if (Current != nullptr) break;
             const int Id = E.Id;
             QObject::connect(Menu, &QMenu::aboutToShow, [Id] { DeliverToClient(WM_INITMENU, static_cast<MessageParam>(Id), 0); });
-            QObject::connect(Menu, &QMenu::aboutToHide,
-                             [Id] { PostWindowMessage(CLIENT_WINDOW_ID, WM_MENUEND, static_cast<MessageParam>(Id), 0); });
+            QObject::connect(Menu, &QMenu::aboutToHide, [Id] {
+                PostWindowMessage(CLIENT_WINDOW_ID, WM_MENUEND, static_cast<MessageParam>(Id), 0);
+                ReturnKeyboardToClient();
+            });
             break;
         }
         case MenuEntry::ITEM: {

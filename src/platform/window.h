@@ -41,6 +41,8 @@ enum : std::uint32_t {
     WM_CHAR = 0x007a,         // Parm1 low 16: flags (KC_KEYUP); Parm2 low 16: character code
     WM_TERMINATE = 0x0400,    // the process was asked to end (SIGINT, SIGTERM, SIGHUP)
     WM_FATAL_ERROR = 0x0410,  // the game thread handed a fatal report to the main thread
+    WM_OWNWINDOW = 0x0411,    // Parm1: 1 a window of the game's own (a box, a dialog, the file dialog,
+                              // the help window) came in front of the main window, 0 the last has gone
 };
 
 // WM_CHAR's flags: the key went up; the key was already down (an auto-repeat).
@@ -65,6 +67,10 @@ enum : std::uint16_t {
 // boxes show nothing before it. Returns 0 when no window system is available.
 int PlatformInitialize();
 int PlatformInitialized();
+// Before anything else: 0, having said on standard error what is missing,
+// when the window system cannot be reached (no display), so that the
+// program can end before it touches a file.
+int PlatformCanStart();
 
 // Creates the main frame window (title, system menu, sizing border, min/max
 // buttons, the menu bar from the menu resource, the icon) around a client

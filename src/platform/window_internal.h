@@ -51,6 +51,25 @@ void InstallTerminationSignals(QObject* Parent);
 
 // Hands a message to the client procedure at once; 0 without one.
 MessageResult DeliverToClient(std::uint32_t Mess, MessageParam Parm1, MessageParam Parm2);
+// The game's own windows that stand in front of the main window: a modal
+// one (a box, a dialog, the file dialog: it blocks the frame), and the help
+// window while it is the active one (until it is hidden or the frame is
+// activated again). The client procedure hears WM_OWNWINDOW when the first
+// comes (1) and when the last has gone (0).
+enum OwnWindow : unsigned { OWN_MODAL_WINDOW = 1, OWN_HELP_WINDOW = 2 };
+void SetOwnWindowInFront(OwnWindow Which, bool InFront);
+// What the window manager puts around a top-level window of ours (title
+// bar, borders): the window's own once it has been shown, a generous guess
+// before. The screen's available area (without panels) for it, which its
+// frame (QWidget::move places the frame) must keep within; and that area
+// less the decoration, the room its own size may take.
+QMargins WindowDecoration(const QWidget* Window);
+QRect AvailableScreenArea(const QWidget* Window);
+QRect UsableScreenArea(const QWidget* Window);
+// Gives the keyboard back to the client widget, a moment later, if the
+// frame is then the active window and no menu or modal window is open:
+// after a menu has closed, and whenever the frame is activated again.
+void ReturnKeyboardToClient();
 // True while the main window exists.
 bool MainWindowExists();
 // The main window's menu bar, or null when there is no main window.

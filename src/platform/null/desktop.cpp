@@ -23,6 +23,8 @@ std::string Banner;
 
 void SetMainWindowTitle(const char*, int) {}
 
+void SetMainWindowMinimumSize(int, int) {}
+
 void SetMainWindowFullScreen(int FullScreen) { FullScreenNow = FullScreen != 0; }
 
 int MainWindowFullScreen() { return FullScreenNow ? 1 : 0; }

@@ -14,7 +14,8 @@ void Show(int Number) {
     State.Exists = 1;
     State.Visible = 1;
     State.Panel = Number;
-    State.Heading.clear();
+    // The window's own pages have the headings the desktop's give them.
+    State.Heading = Number == HELP_INDEX_PAGE ? "Index" : Number == HELP_USING_PAGE ? "Using the help window" : "";
     for (const HelpPanel& Panel : Library->Panels)
         if (Panel.Number == Number) State.Heading = Panel.Title;
 }
@@ -29,7 +30,7 @@ void SetHelpLibrary(const HelpLibrary* NewLibrary, const char* Title) {
 
 void ShowHelpPanel(int Number) { Show(Number); }
 
-void ShowHelpIndex() { Show(State.Panel != 0 || Library == nullptr ? State.Panel : Library->Panels.front().Number); }
+void ShowHelpIndex() { Show(HELP_INDEX_PAGE); }
 
 void ShowHelpUsingPage() { Show(HELP_USING_PAGE); }
 

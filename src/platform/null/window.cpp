@@ -133,6 +133,9 @@ int PlatformInitialize() {
 
 int PlatformInitialized() { return Initialized ? 1 : 0; }
 
+// Without a screen there is nothing to reach.
+int PlatformCanStart() { return 1; }
+
 int CreateMainWindow(const char*, WindowProcedure Proc, WindowId* FrameHandle, WindowId* ClientHandle) {
     Procedure = Proc;
     ClientCanvas = CanvasCreate(CLIENT_WIDTH, CLIENT_HEIGHT);
