@@ -1,6 +1,8 @@
-// The time, score and status texts over the field.
+// The time, score and status texts over the field, laid out by the widths
+// the platform's font gives them.
 #include "displays.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,26 +11,95 @@
 #include "platform/canvas.h"
 #include "utils.h"
 
+namespace {
+
+// Room between a text and the edge of the field, and between two texts.
+constexpr int EDGE_MARGIN = 10;
+constexpr int TEXT_GAP = 12;
+// A counter is given room for this many digits, so that its text and its
+// neighbours stay where they are while it counts; a longer value takes the
+// room it needs.
+constexpr const char* RESERVED_DIGITS = "0000";
+
+constexpr const char* TIME_TITLE = "Time = ";
+constexpr const char* SCORE_TITLES[3] = {"You = ", "Enemy = ", "Ties = "};
+constexpr const char* STATUS_TITLES[3] = {"Fuel = ", "Shells = ", "Shield = "};
+
 // Switched by the main thread, read by the game thread each cycle.
-static Relaxed<int> StatusLineShown{0};
+Relaxed<int> StatusLineShown{0};
 
 // The player's status line, as last drawn, so that it can be erased. Game
 // thread, and start-up before it runs.
-static struct {
+struct {
     bool Drawn;
     int X[3];
     int Y;
     int Values[3];
 } Status;
 
+int WidthOf(const char* Text) { return CanvasTextSize(MainPresentationSpace, Text).Width; }
+
+int WidthOf(const char* Title, int Number) {
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%s%d", Title, Number);
+    return WidthOf(Text);
+}
+
+// The room a counter's text takes: its reserved digits, or more.
+int ReservedWidth(const char* Title) {
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%s%s", Title, RESERVED_DIGITS);
+    return WidthOf(Text);
+}
+
+int RoomFor(const char* Title, int Number) {
+    const int Reserved = ReservedWidth(Title);
+    // Numbers up to the reserved digits take no more than the reserve.
+    return Number >= 0 && Number <= 9999 ? Reserved : std::max(Reserved, WidthOf(Title, Number));
+}
+
+// Where the texts at the right end, the ties and the status line, end: the
+// ties' place and their reserved room.
+int RightEdgeX() { return TiesDisplayX + ReservedWidth(SCORE_TITLES[2]); }
+
+// The status line's three texts from the right edge leftwards, each in the
+// room its value needs.
+void LayOutStatus(const int Values[3], int X[3]) {
+    int Right = RightEdgeX();
+    for (int I = 2; I >= 0; --I) {
+        X[I] = Right - RoomFor(STATUS_TITLES[I], Values[I]);
+        Right = X[I] - TEXT_GAP;
+    }
+}
+
+// The ties stand at their place, or further left when their value needs
+// more room than was reserved, so they never run off the field.
+int TiesX(int Number) { return RightEdgeX() - RoomFor(SCORE_TITLES[2], Number); }
+
+}  // namespace
+
 void PlaceDisplays(const Rect& Client) {
-    TimeDisplayY = Client.yTop - 20;
-    PlayerWinsDisplayX = Client.xLeft + 10;
-    EnemyWinsDisplayX = (Client.xRight - Client.xLeft) / 2 - 30;
-    TiesDisplayX = Client.xRight - 80;
+    const TextSize Line = CanvasTextSize(MainPresentationSpace, "Time = 0123456789 Enemy Ties Shield Fuel Shells");
+    TimeDisplayX = Client.xLeft + EDGE_MARGIN;
+    TimeDisplayY = Client.yTop - std::max(20, Line.Ascent + 4);
+    const int Bottom = Client.yBottom + std::max(10, Line.Descent + 4);
+    PlayerWinsDisplayX = Client.xLeft + EDGE_MARGIN;
+    EnemyWinsDisplayX = (Client.xLeft + Client.xRight) / 2 - ReservedWidth(SCORE_TITLES[1]) / 2;
+    TiesDisplayX = Client.xRight - EDGE_MARGIN - ReservedWidth(SCORE_TITLES[2]);
+    PlayerWinsDisplayY = EnemyWinsDisplayY = TiesDisplayY = Bottom;
 }
 
 void RepositionDisplays() { PlaceDisplays(QueryWindowRect(MainClientWindow)); }
+
+int DisplaysMinimumWidth() {
+    int Top = 2 * EDGE_MARGIN + ReservedWidth(TIME_TITLE);
+    for (const char* Title : STATUS_TITLES) Top += TEXT_GAP + ReservedWidth(Title);
+    // The enemy's score is centred: each half holds half of it and the
+    // text beside it.
+    const int Side = std::max(ReservedWidth(SCORE_TITLES[0]), ReservedWidth(SCORE_TITLES[2]));
+    const int Bottom = 2 * (EDGE_MARGIN + Side + TEXT_GAP) + ReservedWidth(SCORE_TITLES[1]);
+    return std::max(Top, Bottom);
+}
 
 void ShowNumber(const char* Title, int Number, int X, int Y, int Color) {
     char Text[64];
@@ -38,14 +109,13 @@ void ShowNumber(const char* Title, int Number, int X, int Y, int Color) {
 }
 
 void ShowScore(int Color) {
-    ShowNumber("You = ", PlayerWins, PlayerWinsDisplayX, PlayerWinsDisplayY, Color);
-    ShowNumber("Enemy = ", EnemyWins, EnemyWinsDisplayX, EnemyWinsDisplayY, Color);
-    ShowNumber("Ties = ", Ties, TiesDisplayX, TiesDisplayY, Color);
+    ShowNumber(SCORE_TITLES[0], PlayerWins, PlayerWinsDisplayX, PlayerWinsDisplayY, Color);
+    ShowNumber(SCORE_TITLES[1], EnemyWins, EnemyWinsDisplayX, EnemyWinsDisplayY, Color);
+    ShowNumber(SCORE_TITLES[2], Ties, TiesX(Ties), TiesDisplayY, Color);
 }
 
 static void DrawStatus(int Color) {
-    static const char* const Titles[3] = {"Fuel = ", "Shells = ", "Shield = "};
-    for (int I = 0; I < 3; ++I) ShowNumber(Titles[I], Status.Values[I], Status.X[I], Status.Y, Color);
+    for (int I = 0; I < 3; ++I) ShowNumber(STATUS_TITLES[I], Status.Values[I], Status.X[I], Status.Y, Color);
 }
 
 // Fuel in seconds of thrust, the unit the player sets it in; a last part of
@@ -62,10 +132,10 @@ void ShowPlayerStatus() {
     const ObjectStruct* Player = PlayerShip;
     const bool Wanted = StatusLineShown != 0 && Player != nullptr;
     if (!Wanted && !Status.Drawn) return;
-    const int Right = TiesDisplayX - 10;
-    const int X[3] = {Right - 240, Right - 130, Right};
     const int Values[3] = {Wanted ? FuelSeconds(Player->Fuel) : 0, Wanted ? Player->Shells : 0,
                            Wanted ? Player->ShieldCapacity : 0};
+    int X[3];
+    LayOutStatus(Values, X);
     if (Status.Drawn && (!Wanted || std::memcmp(X, Status.X, sizeof X) != 0 || Status.Y != TimeDisplayY ||
                          std::memcmp(Values, Status.Values, sizeof Values) != 0)) {
         DrawStatus(CLR_BLACK);
@@ -82,3 +152,21 @@ void ShowPlayerStatus() {
 void ForgetPlayerStatus() { Status.Drawn = false; }
 
 void SetStatusLineShown(int Shown) { StatusLineShown = Shown; }
+
+std::vector<PlacedText> DisplayTexts() {
+    std::vector<PlacedText> Texts;
+    char Text[64];
+    const auto Add = [&](const char* Title, int Number, int X, int Y) {
+        std::snprintf(Text, sizeof Text, "%s%d", Title, Number);
+        Texts.push_back({Text, Point{X, Y}});
+    };
+    if (DisplayTime != 0) Add(TIME_TITLE, Cycle / CYCLES_PER_SECOND, TimeDisplayX, TimeDisplayY);
+    if (KeepScore != 0) {
+        Add(SCORE_TITLES[0], PlayerWins, PlayerWinsDisplayX, PlayerWinsDisplayY);
+        Add(SCORE_TITLES[1], EnemyWins, EnemyWinsDisplayX, EnemyWinsDisplayY);
+        Add(SCORE_TITLES[2], Ties, TiesX(Ties), TiesDisplayY);
+    }
+    if (Status.Drawn)
+        for (int I = 0; I < 3; ++I) Add(STATUS_TITLES[I], Status.Values[I], Status.X[I], Status.Y);
+    return Texts;
+}

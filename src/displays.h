@@ -1,11 +1,17 @@
 // displays: the texts over the playing field: the time, the score and the
 // player's status line (fuel in seconds, shells, shield).
 //
-// The main thread places them (PlaceDisplays, for a new size; the positions
+// Each is laid out by the width the platform's font gives it
+// (CanvasTextSize), with room for four digits of its number, so that
+// nothing overlaps or runs off the field whatever the font's size; a longer
+// number takes the room it needs. The main thread places them (PlaceDisplays, for a new size; the positions
 // are Relaxed values of globals.h) and switches the status line; the game
 // thread draws them every cycle, over themselves, and erases a text by
 // drawing it again in black with what it was drawn with.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "globals.h"
 
@@ -13,6 +19,10 @@
 void PlaceDisplays(const Rect& Client);
 // The same for the main window's client area as it stands.
 void RepositionDisplays();
+// The least width of a field in which the texts, with four digits each,
+// stand side by side without touching: what a window's minimum size must
+// give them. It grows with the font.
+int DisplaysMinimumWidth();
 
 // Game thread. Title and Number as one text at X, Y in Color.
 void ShowNumber(const char* Title, int Number, int X, int Y, int Color);
@@ -28,3 +38,11 @@ void ForgetPlayerStatus();
 
 // Main thread: switches the status line; the game thread reads it each cycle.
 void SetStatusLineShown(int Shown);
+
+// The texts over the field as the game thread draws them now, each with the
+// left end of its base line (tests, and checks of the layout).
+struct PlacedText {
+    std::string Text;
+    Point At;
+};
+std::vector<PlacedText> DisplayTexts();
