@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "globals.h"
 
@@ -27,6 +28,15 @@ void SetControllerControl(std::uint32_t Control, int Down);
 bool KeyMatches(std::uint16_t Code, int KeyCode);
 // Whether the key is one of the five controls' keys.
 bool KeyIsControl(std::uint16_t Code);
+
+// The name of the key that gives Code ("Up arrow", "Space", "f"), or ""
+// for a code no key gives.
+std::string KeyCodeName(int Code);
+
+// How many times a control has gone down, by key or controller, since the
+// start of the run; the game thread compares it to see a press (one that
+// was released again before it looked is still counted).
+unsigned ControlPressCount();
 
 // Nothing held by either source (the start of a run); PlayerControls
 // itself is left to the caller.

@@ -76,6 +76,48 @@ void LayOutStatus(const int Values[3], int X[3]) {
 // more room than was reserved, so they never run off the field.
 int TiesX(int Number) { return RightEdgeX() - RoomFor(SCORE_TITLES[2], Number); }
 
+// A text drawn by the game thread, remembered so that it can be erased.
+struct DrawnText {
+    std::string Text;
+    Point At;
+};
+
+// The round's closing line, and the card at the first start. Game thread.
+DrawnText Outcome;
+std::vector<DrawnText> Card;
+
+void Draw(const DrawnText& T, int Color) {
+    CanvasSetColor(MainPresentationSpace, Color);
+    CanvasCharString(MainPresentationSpace, T.At, T.Text.c_str());
+}
+
+// What destroyed a ship, said of the player's ship and of the enemy's.
+struct CausePhrases {
+    DestroyCause Cause;
+    const char* OfPlayer;
+    const char* OfEnemy;
+};
+
+constexpr CausePhrases CAUSE_PHRASES[] = {
+    {CAUSE_NONE, "your ship was destroyed", "the enemy was destroyed"},
+    {CAUSE_SUN, "you fell into the sun", "the enemy fell into the sun"},
+    {CAUSE_ASTEROID, "your ship was hit by an asteroid", "the enemy was hit by an asteroid"},
+    {CAUSE_SHIP, "the ships collided", "the ships collided"},
+    {CAUSE_OWN_SHELL, "your ship was hit by your own shell", "the enemy was hit by its own shell"},
+    {CAUSE_OTHER_SHELL, "your ship was hit by an enemy shell", "the enemy was hit by your shell"},
+};
+
+std::string PhraseOf(DestroyCause Cause, bool OfPlayer) {
+    for (const CausePhrases& Row : CAUSE_PHRASES)
+        if (Row.Cause == Cause) return OfPlayer ? Row.OfPlayer : Row.OfEnemy;
+    return OfPlayer ? CAUSE_PHRASES[0].OfPlayer : CAUSE_PHRASES[0].OfEnemy;
+}
+
+std::string Capitalised(std::string Text) {
+    if (!Text.empty() && Text[0] >= 'a' && Text[0] <= 'z') Text[0] = static_cast<char>(Text[0] - 'a' + 'A');
+    return Text;
+}
+
 }  // namespace
 
 void PlaceDisplays(const Rect& Client) {
@@ -168,5 +210,79 @@ std::vector<PlacedText> DisplayTexts() {
     }
     if (Status.Drawn)
         for (int I = 0; I < 3; ++I) Add(STATUS_TITLES[I], Status.Values[I], Status.X[I], Status.Y);
+    if (!Outcome.Text.empty()) Texts.push_back({Outcome.Text, Outcome.At});
+    for (const DrawnText& T : Card) Texts.push_back({T.Text, T.At});
     return Texts;
 }
+
+std::string RoundOutcomeText(const ShipFate& Player, const ShipFate& Enemy) {
+    if (Player.Destroyed && Enemy.Destroyed) {
+        if (Player.Cause == CAUSE_SHIP && Enemy.Cause == CAUSE_SHIP) return "Tie: the ships collided";
+        return "Tie: both ships were destroyed";
+    }
+    if (Player.Destroyed) {
+        const std::string How = PhraseOf(Player.Cause, true);
+        return Enemy.Present ? "Enemy wins: " + How : Capitalised(How);
+    }
+    if (Enemy.Destroyed) {
+        const std::string How = PhraseOf(Enemy.Cause, false);
+        return Player.Present ? "You win: " + How : Capitalised(How);
+    }
+    if (Player.Present && Enemy.Present) return "Tie: both ships are out of shells";
+    return "";
+}
+
+void ShowRoundOutcome(const char* Text) {
+    const Rect Field = Screen.Load();
+    DrawnText Wanted{Text != nullptr ? Text : "", Point{0, 0}};
+    if (!Wanted.Text.empty()) {
+        const TextSize Size = CanvasTextSize(MainPresentationSpace, Wanted.Text.c_str());
+        // Centred in the lower half, clear of the sun and of the "Paused"
+        // banner, which stands in the upper half.
+        Wanted.At = Point{(Field.xLeft + Field.xRight) / 2 - Size.Width / 2,
+                          Field.yBottom + (Field.yTop - Field.yBottom) / 4};
+    }
+    if (!Outcome.Text.empty() && (Outcome.Text != Wanted.Text || Outcome.At.x != Wanted.At.x ||
+                                  Outcome.At.y != Wanted.At.y)) {
+        Draw(Outcome, CLR_BLACK);
+        Outcome.Text.clear();
+    }
+    if (Wanted.Text.empty()) return;
+    // Drawn every cycle over itself: what flies through it is drawn and
+    // erased across it.
+    Outcome = Wanted;
+    Draw(Outcome, CLR_WHITE);
+}
+
+void ForgetRoundOutcome() { Outcome.Text.clear(); }
+
+void ShowStartCard(const std::vector<std::string>& Lines) {
+    const Rect Field = Screen.Load();
+    std::vector<DrawnText> Wanted;
+    int LineHeight = 0;
+    for (const std::string& Line : Lines) {
+        const TextSize Size = CanvasTextSize(MainPresentationSpace, Line.c_str());
+        LineHeight = std::max(LineHeight, Size.Ascent + Size.Descent + 6);
+    }
+    // The lines centred, each on its own, the block about the field's centre.
+    const int Count = static_cast<int>(Lines.size());
+    const int TopLine = (Field.yBottom + Field.yTop) / 2 + (Count - 1) * LineHeight / 2;
+    for (int I = 0; I < Count; ++I) {
+        const std::string& Line = Lines[static_cast<std::size_t>(I)];
+        const int Width = CanvasTextSize(MainPresentationSpace, Line.c_str()).Width;
+        Wanted.push_back({Line, Point{(Field.xLeft + Field.xRight) / 2 - Width / 2, TopLine - I * LineHeight}});
+    }
+    bool Same = Wanted.size() == Card.size();
+    for (std::size_t I = 0; Same && I < Card.size(); ++I)
+        Same = Wanted[I].Text == Card[I].Text && Wanted[I].At.x == Card[I].At.x && Wanted[I].At.y == Card[I].At.y;
+    if (!Same) EraseStartCard();
+    Card = std::move(Wanted);
+    for (const DrawnText& T : Card) Draw(T, CLR_WHITE);
+}
+
+void EraseStartCard() {
+    for (const DrawnText& T : Card) Draw(T, CLR_BLACK);
+    Card.clear();
+}
+
+void ForgetStartCard() { Card.clear(); }

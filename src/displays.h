@@ -39,10 +39,36 @@ void ForgetPlayerStatus();
 // Main thread: switches the status line; the game thread reads it each cycle.
 void SetStatusLineShown(int Shown);
 
-// The texts over the field as the game thread draws them now, each with the
+// The texts over the field as the game thread draws them now (time, score,
+// status line, the round's closing line, the start card), each with the
 // left end of its base line (tests, and checks of the layout).
 struct PlacedText {
     std::string Text;
     Point At;
 };
 std::vector<PlacedText> DisplayTexts();
+
+// How a ship of the game fared: whether it took part, whether it has been
+// destroyed, and by what (as its collision noted it).
+struct ShipFate {
+    bool Present;
+    bool Destroyed;
+    DestroyCause Cause;
+};
+// The line that says how a round ended: who won ("You win: ", "Enemy wins: ",
+// "Tie: ") and what destroyed the loser; without the other ship, only what
+// happened ("You fell into the sun"). "" when nothing is decided.
+std::string RoundOutcomeText(const ShipFate& Player, const ShipFate& Enemy);
+// Game thread: Text centred in the lower half of the field, drawn every
+// cycle over itself; the line drawn before is erased when the text or the
+// field changes, and by "" or null.
+void ShowRoundOutcome(const char* Text);
+// The line is no longer on the canvas (the field was filled).
+void ForgetRoundOutcome();
+
+// Game thread: the card at the first start, its lines centred about the
+// middle of the field; redrawn over itself, and erased exactly by
+// EraseStartCard. ForgetStartCard: the field was filled, the card is gone.
+void ShowStartCard(const std::vector<std::string>& Lines);
+void EraseStartCard();
+void ForgetStartCard();

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "globals.h"
 
@@ -23,3 +25,11 @@ void InitializeForGame();
 int CheckForEndOfGame();
 // One cycle of a running game, steps a to k; returns 1 when the game ended.
 int RunOneCycle(int TimerOverflow);
+
+// The first game of the run waits for the player when they steer it (a
+// player's ship without auto play): a card over the field names the five
+// keys, P and F1, until a control is pressed. Set by start-up before the
+// game thread starts; games started after the first never wait.
+void SetFirstStartWaits(int Waits);
+// The card's lines, with the names of the scenario's keys.
+std::vector<std::string> StartCardLines();

@@ -116,6 +116,7 @@ void ResetGame() {
     ForgetWindowProcedureState();
     ForgetHeldControls();
     ForgetPlayerStatus();
+    SetFirstStartWaits(0);
 }
 
 // The ordered end, from the main thread: the game thread stopped at its
@@ -150,6 +151,8 @@ int TyrvaneMain() {
     WaitUntilWindowShown(FIRST_PAINT_WAIT_MS);
     DoNextCycle = EventSemCreate();
     InitializeSounds();
+    // A newcomer's first game waits while they read which keys do what.
+    SetFirstStartWaits(1);
     GameThreadId = StartThread(GameThread, 0, GAME_THREAD_STACK_BYTES);
     StartGameControllers(MainClientWindow, IDM_PAUSE);
     RunMessageLoop();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -19,11 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 
 
-fs::path MakeRunDirectory(bool WithSounds) {
+fs::path MakeRunDirectory(bool WithSounds, const std::string& Scenario = "tyrvane.cfg") {
     char Template[] = "/tmp/tyrvane-e2e-XXXXXX";
     if (mkdtemp(Template) == nullptr) return {};
     const fs::path Dir = Template;
-    std::ofstream(Dir / "tyrvane.ini") << "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n";
+    std::ofstream(Dir / "tyrvane.ini") << "configuration file=" << Scenario << "\nenable log file=1\nmaximize=0\n";
+    // A built-in scenario other than the default one comes as it is installed.
+    if (Scenario != "tyrvane.cfg") fs::copy_file(fs::path(TYRVANE_BIN_DIR) / "run" / Scenario, Dir / Scenario);
     if (WithSounds)
         for (const auto& Entry : fs::directory_iterator(fs::path(TYRVANE_BIN_DIR) / "run"))
             if (Entry.path().extension() == ".wav") fs::copy_file(Entry.path(), Dir / Entry.path().filename());
@@ -56,8 +59,18 @@ int RunAndTerminate(const fs::path& Dir, unsigned Seconds) {
     return -1;
 }
 
+// The cycle numbers of the log's tick lines.
+std::vector<int> LoggedCycles(const std::string& Log) {
+    const std::regex TickLine("time = (\\d+), cycle = (\\d+)\n");
+    std::vector<int> Cycles;
+    for (auto It = std::sregex_iterator(Log.begin(), Log.end(), TickLine); It != std::sregex_iterator(); ++It)
+        Cycles.push_back(std::stoi((*It)[2]));
+    return Cycles;
+}
+
+// Demo: nobody steers, so the first game starts at once.
 TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
-    const fs::path Dir = MakeRunDirectory(true);
+    const fs::path Dir = MakeRunDirectory(true, "demo.cfg");
     ASSERT_FALSE(Dir.empty());
     // Long enough for a sanitizer build on a loaded machine to start and
     // play well past the thresholds below.
@@ -68,17 +81,33 @@ TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
 
     const std::string Log = ReadText(Dir / "tyrvane.log");
     EXPECT_NE(Log.find("\nNew Game\n"), std::string::npos);
-    const std::regex TickLine("time = (\\d+), cycle = (\\d+)\n");
-    int Ticks = 0, LastCycle = 0;
-    for (auto It = std::sregex_iterator(Log.begin(), Log.end(), TickLine); It != std::sregex_iterator(); ++It) {
-        ++Ticks;
-        LastCycle = std::stoi((*It)[2]);
-    }
-    EXPECT_GT(Ticks, 20);        // about 33 a second
-    EXPECT_GT(LastCycle, 10);    // the game thread kept up
+    const std::vector<int> Cycles = LoggedCycles(Log);
+    EXPECT_GT(Cycles.size(), 20u);   // about 33 a second
+    ASSERT_FALSE(Cycles.empty());
+    EXPECT_GT(Cycles.back(), 10);    // the game thread kept up
 
-    const std::string Cfg = ReadText(Dir / "tyrvane.cfg");
+    const std::string Cfg = ReadText(Dir / "demo.cfg");
     EXPECT_NE(Cfg.find("asteroid breakup distance=15\n"), std::string::npos);
+    EXPECT_NE(Cfg.find("enable auto play=1\n"), std::string::npos);
+    EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=demo.cfg\nenable log file=1\nmaximize=0\n");
+    fs::remove_all(Dir);
+}
+
+// The full duel, which the player steers: its first game is set up and
+// then waits for a game key, which nobody presses here; the timer ticks on.
+TEST(EndToEnd, TheFirstGameThePlayerSteersWaitsForAKey) {
+    const fs::path Dir = MakeRunDirectory(false);
+    ASSERT_FALSE(Dir.empty());
+    const int Status = RunAndTerminate(Dir, 3);
+    ASSERT_NE(Status, -1) << "did not end after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(Status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+    const std::string Log = ReadText(Dir / "tyrvane.log");
+    EXPECT_NE(Log.find("\nNew Game\n"), std::string::npos);
+    const std::vector<int> Cycles = LoggedCycles(Log);
+    EXPECT_GT(Cycles.size(), 10u);
+    for (const int Cycle : Cycles) EXPECT_EQ(Cycle, 0) << "a cycle ran before any key was pressed";
+    const std::string Cfg = ReadText(Dir / "tyrvane.cfg");
     EXPECT_NE(Cfg.find("wrap screen=0\n"), std::string::npos);
     EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n");
     fs::remove_all(Dir);
