@@ -2,12 +2,15 @@
 // procedure they share, and ModifyOptions, which runs the dialog of an
 // Options command. The dialogs themselves are templates
 // (resources/tyrvane_dialogs.inc); the field framework moves the values.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "controls.h"
 #include "help.h"
+#include "messages.h"
+#include "utils.h"
 #include "options.h"
 #include "dialogfields.h"
 #include "platform/dialogs.h"
@@ -143,10 +146,97 @@ void ShowKeyName(WindowId Handle, int FieldId) {
     SetDialogItemTip(Handle, FieldId, Tip.c_str());
 }
 
+// A key-code field's text: a character between apostrophes, else the code
+// in hexadecimal and the key's name ("0x4800 \xb7 Up arrow"), which the field
+// framework reads back as the code alone.
+std::string KeyFieldText(int Code) {
+    char Text[64];
+    FormatKeyCodeText(Code, Text, sizeof Text);
+    std::string Shown = Text;
+    const std::string Name = KeyCodeName(Code);
+    if (!Name.empty() && (Code == ' ' || Code < 0x20 || Code > 0x7e)) Shown += " \xb7 " + Name;
+    return Shown;
+}
+
 bool IsKeyCodeField(int FieldId) {
     const FieldDescriptorStruct* Field = FieldId >= 0 && FieldId < FIELD_MAP_SIZE ? DialogMap[FieldId] : nullptr;
     return Field != nullptr && Field->Kind == ENTRY_CONTROL && (Field->Flags & KEY_CODE_VALUE) != 0 &&
            (Field->Flags & (STRING_VALUE | INTEGER_VALUE)) == 0;
+}
+
+// What a number's field takes, in words: "a whole number from 1 to 360
+// (pieces)".
+std::string Accepted(const FieldDescriptorStruct& F, const ParameterRange& R) {
+    if ((F.Flags & KEY_CODE_VALUE) != 0)
+        return "a key: press it in the field, or type its character between apostrophes ('f') or its code "
+               "(0x4800)";
+    char Least[32], Most[32];
+    FormatFloat(R.Least, Least, sizeof Least);
+    FormatFloat(R.Most, Most, sizeof Most);
+    std::string Text = (F.Flags & FLOAT_VALUE) != 0 ? "a number" : "a whole number";
+    Text += std::string(" from ") + Least + " to " + Most;
+    if (R.Unit[0] != '\0') Text += std::string(" (") + R.Unit + ")";
+    return Text;
+}
+
+// Whether the field's text is a value the game can use: all of it a number
+// (blanks around it aside) within the parameter's range. A key's field
+// takes what the field framework reads as a code, its name after it.
+bool Acceptable(const FieldDescriptorStruct& F, const ParameterRange& R, const char* Text) {
+    double Value = 0.0;
+    if ((F.Flags & KEY_CODE_VALUE) != 0) {
+        int Code = 0;
+        if (!ReadKeyCodeText(Text, &Code)) return false;
+        Value = Code;
+    } else if ((F.Flags & INTEGER_VALUE) != 0) {
+        int Number = 0;
+        const char* End = ScanInt(Text, &Number);
+        if (End == nullptr || !OnlyBlanks(End)) return false;
+        Value = Number;
+    } else if ((F.Flags & FLOAT_VALUE) != 0) {
+        float Number = 0.0f;
+        const char* End = ScanFloat(Text, &Number);
+        if (End == nullptr || !OnlyBlanks(End) || !std::isfinite(Number)) return false;
+        Value = static_cast<double>(Number);
+    } else {
+        return true;
+    }
+    return Value >= R.Least && Value <= R.Most;
+}
+
+// Checks every enabled number field of the open dialog; at the first the
+// game cannot use, says what it takes, gives it the focus and returns
+// false, so that the dialog stays open with nothing stored.
+bool FieldsAcceptable(WindowId Handle) {
+    for (const FieldDescriptorStruct* F = DialogFields; F->Kind != NULL_CONTROL; ++F) {
+        if (F->Kind != ENTRY_CONTROL || IsDialogItemEnabled(Handle, F->FieldId) == 0) continue;
+        const ParameterRange* R = RangeOf(F->ValuePointer);
+        if (R == nullptr) continue;
+        char Text[256];
+        if (QueryDialogItemText(Handle, F->FieldId, sizeof Text, Text) < 0) continue;
+        if (Acceptable(*F, *R, Text)) continue;
+        char Label[128];
+        if (QueryDialogItemLabel(Handle, F->FieldId, sizeof Label, Label) <= 0)
+            std::snprintf(Label, sizeof Label, "This field");
+        const std::string Shown = Text[0] != '\0' ? std::string("\"") + Text + "\" is not one." : "It is empty.";
+        const std::string Said = std::string(Label) + " takes " + Accepted(*F, *R) + ". " + Shown;
+        MessageWindow(MB_STYLE_WARNING, Handle, Said.c_str());
+        SetDialogFocus(Handle, F->FieldId);
+        return false;
+    }
+    return true;
+}
+
+// The unit beside each number's field, and its range as the field's tip.
+void ShowUnits(WindowId Handle) {
+    for (const FieldDescriptorStruct* F = DialogFields; F->Kind != NULL_CONTROL; ++F) {
+        if (F->Kind != ENTRY_CONTROL || IsKeyCodeField(F->FieldId)) continue;
+        const ParameterRange* R = RangeOf(F->ValuePointer);
+        if (R == nullptr) continue;
+        SetDialogItemText(Handle, F->FieldId + IDC_UNIT_OFFSET, R->Unit);
+        const std::string Tip = "Takes " + Accepted(*F, *R);
+        SetDialogItemTip(Handle, F->FieldId, Tip.c_str());
+    }
 }
 
 }  // namespace
@@ -157,14 +247,19 @@ std::uint32_t DialogFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t 
     switch (Mess) {
     case WM_INITDLG:
         if (DialogInitialize(Handle, DialogFields, DialogMap) != 0) {
-            for (const FieldDescriptorStruct* F = DialogFields; F->Kind != NULL_CONTROL; ++F)
-                if (IsKeyCodeField(F->FieldId)) ShowKeyName(Handle, F->FieldId);
+            for (const FieldDescriptorStruct* F = DialogFields; F->Kind != NULL_CONTROL; ++F) {
+                if (!IsKeyCodeField(F->FieldId)) continue;
+                SetDialogItemText(Handle, F->FieldId, KeyFieldText(*static_cast<const int*>(F->ValuePointer)).c_str());
+                ShowKeyName(Handle, F->FieldId);
+            }
+            ShowUnits(Handle);
             return 0;
         }
         return SetDialogFocus(Handle, 0) != 0 ? 1 : 0;
     case WM_COMMAND:
         switch (Parm1 & 0xffff) {
         case DID_OK:   // also Enter, through the default button
+            if (!FieldsAcceptable(Handle)) return 0;
             DialogCapture(Handle, DialogFields, DialogMap);
             DismissDialog(Handle, 1);
             return 1;
@@ -186,6 +281,9 @@ std::uint32_t DialogFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t 
         DialogRespond(Handle, Mess, Parm1, Parm2, DialogMap);
         DialogValidate(Handle, Mess, Parm1, Parm2, DialogMap);
         const int Id = static_cast<int>(Parm1 & 0xffff);
+        // A key pressed in a key's field becomes its code and name.
+        if ((Parm1 >> 16) == EN_KEY && IsKeyCodeField(Id))
+            SetDialogItemText(Handle, Id, KeyFieldText(static_cast<int>(Parm2 & 0xffff)).c_str());
         if ((Parm1 >> 16) == EN_CHANGE && IsKeyCodeField(Id)) ShowKeyName(Handle, Id);
         return DefaultDialogProcedure(Handle, Mess, Parm1, Parm2);
     }
