@@ -479,7 +479,10 @@ TextSize CanvasTextSize(CanvasId Id, const char* Text) {
     CanvasTextExtent E{};
     {
         std::lock_guard<CanvasMutex> Guard(CanvasLock);
-        if (const Canvas* C = Find(Id)) {
+        // A picture without pixels (a window not yet shown) is no device
+        // to measure on; the font is measured as it stands.
+        const Canvas* C = Find(Id);
+        if (C != nullptr && C->Picture.Width > 0 && C->Picture.Height > 0) {
             E = TextExtentOf(C->Picture, Text);
         } else {
             CanvasBitmap One;

@@ -40,8 +40,8 @@ void CanvasFillRect(CanvasId Canvas, const Rect& R, int Color);
 // line: Width pixels to the right, Ascent above the base line and Descent
 // below it. It may be a little more than the ink, never less, so texts laid
 // out by it never touch. Either thread: it reads no current colour or
-// position. An empty text takes no room; an unknown canvas is measured as
-// the platform's font stands.
+// position. An empty text takes no room; an unknown canvas, or one without
+// pixels yet, is measured as the platform's font stands.
 struct TextSize {
     int Width;
     int Ascent;
