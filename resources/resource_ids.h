@@ -89,6 +89,8 @@ constexpr int DIALOG_FRAME_ID = 100;
 
 // The push button of an option dialog that shows the dialog's help.
 constexpr int DID_HELP_BUTTON = 99;
+// The unit beside an option's entry field has the field's id plus this.
+constexpr int IDC_UNIT_OFFSET = 100;
 
 // The controls of the option dialogs: the templates (tyrvane_dialogs.inc)
 // and the field tables (src/optiondialogs.cpp) both name them here. Each

@@ -1,6 +1,8 @@
 // The ships' controls: keys, controllers and their hand-over to the ships.
 #include "controls.h"
 
+#include <string>
+
 #include "platform/preferences.h"
 #include "platform/window.h"
 
@@ -65,9 +67,58 @@ bool KeyIsControl(std::uint16_t Code) {
     return false;
 }
 
+// The names of keys, for the texts that tell the player which key does
+// what: a code means little to most people. The scan codes are those the
+// window layer gives the keys without a character (PC set 1).
+namespace {
+
+struct ScanCodeName {
+    int Scan;
+    const char* Name;
+};
+
+constexpr ScanCodeName ScanCodeNames[] = {
+    {0x1d, "Ctrl"},       {0x2a, "Shift"},       {0x37, "Print Screen"}, {0x38, "Alt"},
+    {0x3a, "Caps Lock"},  {0x3b, "F1"},          {0x3c, "F2"},           {0x3d, "F3"},
+    {0x3e, "F4"},         {0x3f, "F5"},          {0x40, "F6"},           {0x41, "F7"},
+    {0x42, "F8"},         {0x43, "F9"},          {0x44, "F10"},          {0x45, "Num Lock"},
+    {0x46, "Scroll Lock"}, {0x47, "Home"},       {0x48, "Up arrow"},     {0x49, "Page Up"},
+    {0x4b, "Left arrow"}, {0x4c, "Clear"},       {0x4d, "Right arrow"},  {0x4f, "End"},
+    {0x50, "Down arrow"}, {0x51, "Page Down"},   {0x52, "Insert"},       {0x53, "Delete"},
+    {0x57, "F11"},        {0x58, "F12"},         {0x5b, "Super"},        {0x5d, "Menu"},
+};
+
+}  // namespace
+
+std::string KeyCodeName(int Code) {
+    switch (Code) {
+    case 0x08: return "Backspace";
+    case 0x09: return "Tab";
+    case 0x0d: return "Enter";
+    case 0x1b: return "Escape";
+    case 0x20: return "Space";
+    case 0x7f: return "Delete";
+    default: break;
+    }
+    if (Code >= 0x01 && Code <= 0x1a) return std::string("Ctrl+") + static_cast<char>('A' + Code - 1);
+    if ((Code > 0x20 && Code < 0x7f) || (Code >= 0xa1 && Code <= 0xff)) return std::string(1, static_cast<char>(Code));
+    if ((Code & 0xff) == 0)
+        for (const ScanCodeName& Row : ScanCodeNames)
+            if (Row.Scan << 8 == Code) return Row.Name;
+    return "";
+}
+
+
+// Presses of any control, counted so that a press and release between two
+// looks of the game thread is still seen.
+static Relaxed<unsigned> ControlPresses{0};
+
+unsigned ControlPressCount() { return ControlPresses; }
+
 static void SetControl(int Side, InputSource Source, std::uint32_t Control, int Down) {
     if (Side < 0 || Side >= NUM_SHIPS || Control >= NUM_CONTROLS) return;
     int (&Held)[NUM_SOURCES][NUM_CONTROLS] = Holds[Side];
+    if (Down != 0 && Held[Source][Control] == 0) ControlPresses = ControlPresses + 1u;
     Held[Source][Control] = Down;
     (*ShipControlStates[Side]).*ControlFields[Control] = Held[KEYBOARD][Control] | Held[CONTROLLER][Control];
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "globals.h"
 #include "platform/gamecontroller.h"
@@ -78,6 +79,15 @@ bool SameKey(int A, int B);
 // Whether the key is a control's key: one of the first player's five, or,
 // while the second player flies, one of the second player's.
 bool KeyIsControl(std::uint16_t Code);
+
+// The name of the key that gives Code ("Up arrow", "Space", "f"), or ""
+// for a code no key gives.
+std::string KeyCodeName(int Code);
+
+// How many times a control has gone down, by key or controller, since the
+// start of the run; the game thread compares it to see a press (one that
+// was released again before it looked is still counted).
+unsigned ControlPressCount();
 
 // Nothing held by any source (the start of a run); PlayerControls and
 // SecondPlayerControls themselves are left to the caller.

@@ -2,6 +2,8 @@
 #include "gamethread.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "controls.h"
 #include "displays.h"
@@ -13,6 +15,22 @@
 #include "suspension.h"
 #include "utils.h"
 #include "world.h"
+
+// How each ship of the game has fared, noted in the cycle it was destroyed
+// (before its record can go back to the pool and be reused), for the line
+// that says how the round ended. Game thread.
+static ShipFate PlayerFate, EnemyFate;
+
+static void NoteFate(ShipFate& Fate, const ObjectStruct* Ship) {
+    if (Fate.Destroyed || Ship == nullptr || Ship->Kind == SHIP) return;
+    Fate.Destroyed = true;
+    Fate.Cause = Ship->Cause;
+}
+
+// Set before the game thread starts, then the game thread's alone.
+static Relaxed<int> FirstStartWaits{0};
+
+void SetFirstStartWaits(int Waits) { FirstStartWaits = Waits; }
 
 static ObjectStruct* PlaceShip(const ObjectStruct* Prototype, int Side, int Cx, int Cy, int FuelC,
                                int Shells, int ShieldCapacity) {
@@ -33,7 +51,9 @@ static ObjectStruct* PlaceShip(const ObjectStruct* Prototype, int Side, int Cx, 
 
 void InitializeForGame() {
     CanvasFillRect(MainPresentationSpace, Screen.Load(), CLR_BLACK);
-    ForgetPlayerStatus();   // the fill took it
+    ForgetPlayerStatus();   // the fill took it, and these texts
+    ForgetRoundOutcome();
+    ForgetStartCard();
     InitializeSoundsForGame();
     EmptyObjectList();
     const Rect Field = Screen.Load();
@@ -53,6 +73,8 @@ void InitializeForGame() {
                     : nullptr;
     AsteroidGenerationCycle = AsteroidGenerationStartC;
     ResetPilotMemory();
+    PlayerFate = ShipFate{PlayerShip != nullptr, false, CAUSE_NONE};
+    EnemyFate = ShipFate{EnemyShip != nullptr, false, CAUSE_NONE};
 }
 
 static bool Destroyed(const ObjectStruct* Ship) { return Ship != nullptr && Ship->Kind != SHIP; }
@@ -127,6 +149,9 @@ int RunOneCycle(int TimerOverflow, const CycleInput& People) {
     // A game that goes on was not forced to end in this cycle.
     if (KeepScore != 0) ShowScore(CLR_WHITE);
     ShowPlayerStatus();
+    // During the end-of-game delay the outcome as it stands: a ship
+    // destroyed in the delay changes it, as it changes the score.
+    if (EndGameStarted != 0) ShowRoundOutcome(RoundOutcomeText(PlayerFate, EnemyFate).c_str());
     // The cycle's input: the people's, and the pilot's for each ship no
     // person flies now. Who flies the red ship is read once, so in one
     // cycle either the second player's controls reach it or the pilot's,
@@ -145,10 +170,71 @@ int RunOneCycle(int TimerOverflow, const CycleInput& People) {
     if (Player != nullptr) FireShells(Player);
     if (EnemyShip != nullptr) FireShells(EnemyShip);
     CheckForCollisions();
+    NoteFate(PlayerFate, PlayerShip);
+    NoteFate(EnemyFate, EnemyShip);
     FinishExplosions();
     if (EnableAsteroids != 0) GenerateAsteroids();
     SoundCheck();
     return 0;
+}
+
+// The safe point, where the main thread's suspension takes hold
+// (suspension.h), and the pacing: one cycle per tick of the window timer
+// (windowproc.cpp); a post count above one means the cycle overran a tick
+// and the next time text is red. False when the thread is to end.
+static bool WaitForTick(int* TimerOverflow) {
+    ThreadEnterSafePoint();
+    EventSemWait(DoNextCycle);
+    *TimerOverflow = EventSemReset(DoNextCycle) > 1 ? 1 : 0;
+    if (ThreadLeaveSafePoint() == 0) return false;
+    if (TakePauseEnded()) *TimerOverflow = 0;
+    return true;
+}
+
+// A key's name as the card shows it: a letter in capitals, as on the key.
+static std::string KeyLabel(int Code) {
+    std::string Name = KeyCodeName(Code);
+    if (Name.empty()) {
+        char Text[16];
+        std::snprintf(Text, sizeof Text, "%#x", static_cast<unsigned>(Code));
+        Name = Text;
+    }
+    if (Name.size() == 1 && Name[0] >= 'a' && Name[0] <= 'z') Name[0] = static_cast<char>(Name[0] - 'a' + 'A');
+    return Name;
+}
+
+std::vector<std::string> StartCardLines() {
+    return {
+        KeyLabel(KeyCodeFire) + ": fire",
+        KeyLabel(KeyCodeRotateCCW) + ", " + KeyLabel(KeyCodeRotateCW) + ": turn",
+        KeyLabel(KeyCodeThrust) + ": thrust",
+        KeyLabel(KeyCodeShield) + ": shield",
+        "P: pause    F1: help",
+        "Press any game key to start",
+    };
+}
+
+enum class StartWait { STARTED, FORCED, THREAD_ENDS };
+
+// The first game a player steers waits, its card over the empty field, for
+// a press of one of the five controls (key or controller). A request for a
+// new game (a new size, a command) is left to the cycle to take: the game
+// ends unscored, and the next one waits in its turn.
+static StartWait WaitForFirstPress() {
+    const unsigned Presses = ControlPressCount();
+    const std::vector<std::string> Lines = StartCardLines();
+    for (;;) {
+        if (ControlPressCount() != Presses) {
+            EraseStartCard();
+            return StartWait::STARTED;
+        }
+        if (ForceNewGame != 0) return StartWait::FORCED;
+        // Drawn every tick over itself: a paint may have cleared the field.
+        ShowStartCard(Lines);
+        CanvasFrameDone(MainPresentationSpace);
+        int TimerOverflow = 0;
+        if (!WaitForTick(&TimerOverflow)) return StartWait::THREAD_ENDS;
+    }
 }
 
 void GameThread(std::uint32_t) {
@@ -157,19 +243,19 @@ void GameThread(std::uint32_t) {
         if (EnableLogFile != 0 && LogFile != nullptr) std::fprintf(LogFile, "\nNew Game\n");
         int TimerOverflow = 0;
         Cycle = 0;
+        if (FirstStartWaits != 0) {
+            // Nobody steers in auto play, or without a ship: such a game
+            // starts at once, and so does every later one.
+            const bool PlayerSteers = PlayerShip != nullptr && EnableAutoPlay == 0;
+            const StartWait Wait = PlayerSteers ? WaitForFirstPress() : StartWait::STARTED;
+            if (Wait == StartWait::THREAD_ENDS) return;
+            if (Wait == StartWait::STARTED) FirstStartWaits = 0;
+        }
         while (RunOneCycle(TimerOverflow) == 0) {
             // Drawing, where the threads meet: the window shows only the
             // pictures of finished cycles.
             CanvasFrameDone(MainPresentationSpace);
-            // The safe point, where the main thread's suspension takes hold
-            // (suspension.h), and the pacing: one cycle per tick of the
-            // window timer (windowproc.cpp); a post count above one means
-            // the cycle overran a tick and the next time text is red.
-            ThreadEnterSafePoint();
-            EventSemWait(DoNextCycle);
-            TimerOverflow = EventSemReset(DoNextCycle) > 1 ? 1 : 0;
-            if (ThreadLeaveSafePoint() == 0) return;
-            if (TakePauseEnded()) TimerOverflow = 0;
+            if (!WaitForTick(&TimerOverflow)) return;
             Cycle = SaturatingAdd(Cycle, 1);
         }
     }

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "controls.h"
 #include "globals.h"
@@ -43,3 +45,11 @@ void SetCycleInputSource(CycleInputSource Source);
 // beyond the field is cut off), raised shields, the time, the score and the
 // status line at the places of the present layout.
 void RedrawField();
+
+// The first game of the run waits for the player when they steer it (a
+// player's ship without auto play): a card over the field names the five
+// keys, P and F1, until a control is pressed. Set by start-up before the
+// game thread starts; games started after the first never wait.
+void SetFirstStartWaits(int Waits);
+// The card's lines, with the names of the scenario's keys.
+std::vector<std::string> StartCardLines();

@@ -99,6 +99,17 @@ struct Image {
     Point Outline[MAX_OUTLINE_POINTS];
 };
 
+// What destroyed a ship, noted where its collision is resolved, for the line
+// that says how a round ended.
+enum DestroyCause : std::int32_t {
+    CAUSE_NONE = 0,      // not destroyed, or by nothing the game names
+    CAUSE_SUN,
+    CAUSE_ASTEROID,
+    CAUSE_SHIP,          // the two ships collided
+    CAUSE_OWN_SHELL,     // a shell the ship fired itself
+    CAUSE_OTHER_SHELL,   // a shell the other ship fired
+};
+
 // Every field starts at zero; the prototypes name only what differs.
 struct ObjectStruct {
     ObjectKind Kind = {};
@@ -127,6 +138,8 @@ struct ObjectStruct {
     int Shells = 0;
     int ShellLife = 0;
     int TimeToImpact = 0;
+    DestroyCause Cause = CAUSE_NONE;           // a ship that has become an explosion: what did it
+    const ObjectStruct* FiredBy = nullptr;     // a shell: the ship that fired it (compared, never read)
     ObjectStruct* Next = nullptr;
     ObjectStruct* AuxNext = nullptr;
 };

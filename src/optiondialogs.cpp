@@ -4,6 +4,7 @@
 // (ModifySecondPlayerKeys), whose values are desktop preferences rather
 // than the scenario's; both key dialogs refuse a key the other player has. The dialogs themselves are templates
 // (resources/tyrvane_dialogs.inc); the field framework moves the values.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "controls.h"
 #include "help.h"
 #include "messages.h"
+#include "utils.h"
 #include "options.h"
 #include "dialogfields.h"
 #include "platform/dialogs.h"
@@ -136,43 +138,7 @@ const FieldDescriptorStruct* DialogFields = nullptr;
 int DialogID = 0;
 
 // ---------------------------------------------------------------------------
-// The key a key-code field stands for, for its tip: a code means little to
-// most people. The scan codes are those the window layer gives the keys
-// without a character (PC set 1).
-
-struct ScanCodeName {
-    int Scan;
-    const char* Name;
-};
-
-constexpr ScanCodeName ScanCodeNames[] = {
-    {0x1d, "Ctrl"},       {0x2a, "Shift"},       {0x37, "Print Screen"}, {0x38, "Alt"},
-    {0x3a, "Caps Lock"},  {0x3b, "F1"},          {0x3c, "F2"},           {0x3d, "F3"},
-    {0x3e, "F4"},         {0x3f, "F5"},          {0x40, "F6"},           {0x41, "F7"},
-    {0x42, "F8"},         {0x43, "F9"},          {0x44, "F10"},          {0x45, "Num Lock"},
-    {0x46, "Scroll Lock"}, {0x47, "Home"},       {0x48, "Up arrow"},     {0x49, "Page Up"},
-    {0x4b, "Left arrow"}, {0x4c, "Clear"},       {0x4d, "Right arrow"},  {0x4f, "End"},
-    {0x50, "Down arrow"}, {0x51, "Page Down"},   {0x52, "Insert"},       {0x53, "Delete"},
-    {0x57, "F11"},        {0x58, "F12"},         {0x5b, "Super"},        {0x5d, "Menu"},
-};
-
-std::string KeyCodeName(int Code) {
-    switch (Code) {
-    case 0x08: return "Backspace";
-    case 0x09: return "Tab";
-    case 0x0d: return "Enter";
-    case 0x1b: return "Escape";
-    case 0x20: return "Space";
-    case 0x7f: return "Delete";
-    default: break;
-    }
-    if (Code >= 0x01 && Code <= 0x1a) return std::string("Ctrl+") + static_cast<char>('A' + Code - 1);
-    if ((Code > 0x20 && Code < 0x7f) || (Code >= 0xa1 && Code <= 0xff)) return std::string(1, static_cast<char>(Code));
-    if ((Code & 0xff) == 0)
-        for (const ScanCodeName& Row : ScanCodeNames)
-            if (Row.Scan << 8 == Code) return Row.Name;
-    return "";
-}
+// Key-code fields: the key's name as their tip.
 
 void ShowKeyName(WindowId Handle, int FieldId) {
     char Text[64];
@@ -190,6 +156,18 @@ void ShowKeyName(WindowId Handle, int FieldId) {
         }
     }
     SetDialogItemTip(Handle, FieldId, Tip.c_str());
+}
+
+// A key-code field's text: a character between apostrophes, else the code
+// in hexadecimal and the key's name ("0x4800 \xb7 Up arrow"), which the field
+// framework reads back as the code alone.
+std::string KeyFieldText(int Code) {
+    char Text[64];
+    FormatKeyCodeText(Code, Text, sizeof Text);
+    std::string Shown = Text;
+    const std::string Name = KeyCodeName(Code);
+    if (!Name.empty() && (Code == ' ' || Code < 0x20 || Code > 0x7e)) Shown += " \xb7 " + Name;
+    return Shown;
 }
 
 bool IsKeyCodeField(int FieldId) {
@@ -237,11 +215,86 @@ bool KeysAreOnlyThisPlayers(WindowId Handle) {
     return true;
 }
 
+// What a number's field takes, in words: "a whole number from 1 to 360
+// (pieces)".
+std::string Accepted(const FieldDescriptorStruct& F, const ParameterRange& R) {
+    if ((F.Flags & KEY_CODE_VALUE) != 0)
+        return "a key: press it in the field, or type its character between apostrophes ('f') or its code "
+               "(0x4800)";
+    char Least[32], Most[32];
+    FormatFloat(R.Least, Least, sizeof Least);
+    FormatFloat(R.Most, Most, sizeof Most);
+    std::string Text = (F.Flags & FLOAT_VALUE) != 0 ? "a number" : "a whole number";
+    Text += std::string(" from ") + Least + " to " + Most;
+    if (R.Unit[0] != '\0') Text += std::string(" (") + R.Unit + ")";
+    return Text;
+}
+
+// Whether the field's text is a value the game can use: all of it a number
+// (blanks around it aside) within the parameter's range. A key's field
+// takes what the field framework reads as a code, its name after it.
+bool Acceptable(const FieldDescriptorStruct& F, const ParameterRange& R, const char* Text) {
+    double Value = 0.0;
+    if ((F.Flags & KEY_CODE_VALUE) != 0) {
+        int Code = 0;
+        if (!ReadKeyCodeText(Text, &Code)) return false;
+        Value = Code;
+    } else if ((F.Flags & INTEGER_VALUE) != 0) {
+        int Number = 0;
+        const char* End = ScanInt(Text, &Number);
+        if (End == nullptr || !OnlyBlanks(End)) return false;
+        Value = Number;
+    } else if ((F.Flags & FLOAT_VALUE) != 0) {
+        float Number = 0.0f;
+        const char* End = ScanFloat(Text, &Number);
+        if (End == nullptr || !OnlyBlanks(End) || !std::isfinite(Number)) return false;
+        Value = static_cast<double>(Number);
+    } else {
+        return true;
+    }
+    return Value >= R.Least && Value <= R.Most;
+}
+
+// Checks every enabled number field of the open dialog; at the first the
+// game cannot use, says what it takes, gives it the focus and returns
+// false, so that the dialog stays open with nothing stored.
+bool FieldsAcceptable(WindowId Handle) {
+    for (const FieldDescriptorStruct* F = DialogFields; F->Kind != NULL_CONTROL; ++F) {
+        if (F->Kind != ENTRY_CONTROL || IsDialogItemEnabled(Handle, F->FieldId) == 0) continue;
+        const ParameterRange* R = RangeOf(F->ValuePointer);
+        if (R == nullptr) continue;
+        char Text[256];
+        if (QueryDialogItemText(Handle, F->FieldId, sizeof Text, Text) < 0) continue;
+        if (Acceptable(*F, *R, Text)) continue;
+        char Label[128];
+        if (QueryDialogItemLabel(Handle, F->FieldId, sizeof Label, Label) <= 0)
+            std::snprintf(Label, sizeof Label, "This field");
+        const std::string Shown = Text[0] != '\0' ? std::string("\"") + Text + "\" is not one." : "It is empty.";
+        const std::string Said = std::string(Label) + " takes " + Accepted(*F, *R) + ". " + Shown;
+        MessageWindow(MB_STYLE_WARNING, Handle, Said.c_str());
+        SetDialogFocus(Handle, F->FieldId);
+        return false;
+    }
+    return true;
+}
+
 void InitFieldMaps() {
     if (FieldMapsInitialized != 0) return;
     FieldMapsInitialized = 1;
     for (const OptionDialog& D : OptionDialogTable) InitFieldMap(D.Fields, DialogMap);
     InitFieldMap(SecondPlayerKeysFields, DialogMap);
+}
+
+// The unit beside each number's field, and its range as the field's tip.
+void ShowUnits(WindowId Handle) {
+    for (const FieldDescriptorStruct* F = DialogFields; F->Kind != NULL_CONTROL; ++F) {
+        if (F->Kind != ENTRY_CONTROL || IsKeyCodeField(F->FieldId)) continue;
+        const ParameterRange* R = RangeOf(F->ValuePointer);
+        if (R == nullptr) continue;
+        SetDialogItemText(Handle, F->FieldId + IDC_UNIT_OFFSET, R->Unit);
+        const std::string Tip = "Takes " + Accepted(*F, *R);
+        SetDialogItemTip(Handle, F->FieldId, Tip.c_str());
+    }
 }
 
 }  // namespace
@@ -252,8 +305,12 @@ std::uint32_t DialogFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t 
     switch (Mess) {
     case WM_INITDLG:
         if (DialogInitialize(Handle, DialogFields, DialogMap) != 0) {
-            for (const FieldDescriptorStruct* F = DialogFields; F->Kind != NULL_CONTROL; ++F)
-                if (IsKeyCodeField(F->FieldId)) ShowKeyName(Handle, F->FieldId);
+            for (const FieldDescriptorStruct* F = DialogFields; F->Kind != NULL_CONTROL; ++F) {
+                if (!IsKeyCodeField(F->FieldId)) continue;
+                SetDialogItemText(Handle, F->FieldId, KeyFieldText(*static_cast<const int*>(F->ValuePointer)).c_str());
+                ShowKeyName(Handle, F->FieldId);
+            }
+            ShowUnits(Handle);
             return 0;
         }
         return SetDialogFocus(Handle, 0) != 0 ? 1 : 0;
@@ -261,6 +318,7 @@ std::uint32_t DialogFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t 
         switch (Parm1 & 0xffff) {
         case DID_OK:   // also Enter, through the default button
             if (!KeysAreOnlyThisPlayers(Handle)) return 1;   // the dialog stays open
+            if (!FieldsAcceptable(Handle)) return 0;
             DialogCapture(Handle, DialogFields, DialogMap);
             DismissDialog(Handle, 1);
             return 1;
@@ -282,6 +340,9 @@ std::uint32_t DialogFunction(WindowId Handle, std::uint32_t Mess, std::uint32_t 
         DialogRespond(Handle, Mess, Parm1, Parm2, DialogMap);
         DialogValidate(Handle, Mess, Parm1, Parm2, DialogMap);
         const int Id = static_cast<int>(Parm1 & 0xffff);
+        // A key pressed in a key's field becomes its code and name.
+        if ((Parm1 >> 16) == EN_KEY && IsKeyCodeField(Id))
+            SetDialogItemText(Handle, Id, KeyFieldText(static_cast<int>(Parm2 & 0xffff)).c_str());
         if ((Parm1 >> 16) == EN_CHANGE && IsKeyCodeField(Id)) ShowKeyName(Handle, Id);
         return DefaultDialogProcedure(Handle, Mess, Parm1, Parm2);
     }

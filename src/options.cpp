@@ -133,6 +133,20 @@ static const CfgRow CfgTable[] = {
 
 std::span<const CfgRow> ScenarioParameters() { return CfgTable; }
 
+static const ParameterRange RangeTable[] = {
+#define RANGE(Variable, Least, Most, Unit) {&Variable, Least, Most, Unit},
+#include "parameter_ranges.inc"
+#undef RANGE
+};
+
+std::span<const ParameterRange> ParameterRanges() { return RangeTable; }
+
+const ParameterRange* RangeOf(const void* Variable) {
+    for (const ParameterRange& R : RangeTable)
+        if (R.Variable == Variable) return &R;
+    return nullptr;
+}
+
 // The whole value was a number (blanks may follow it).
 static bool WholeNumber(const char* End) { return End != nullptr && OnlyBlanks(End); }
 

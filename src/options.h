@@ -33,6 +33,18 @@ struct CfgRow {
 
 std::span<const CfgRow> ScenarioParameters();
 
+// What the game can use of a numeric parameter, and its unit
+// (parameter_ranges.inc): the option dialogs hold typed values to it.
+struct ParameterRange {
+    const void* Variable;
+    double Least;
+    double Most;
+    const char* Unit;   // "" for none
+};
+std::span<const ParameterRange> ParameterRanges();
+// The range of the parameter at Variable, or null for one without (a flag).
+const ParameterRange* RangeOf(const void* Variable);
+
 int SetDefaultOptions();          // the Tyrvane scenario; returns 1
 int SetDefaults(Game G);          // one built-in scenario; returns 1 (0 for no scenario)
 

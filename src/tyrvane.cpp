@@ -123,6 +123,7 @@ void ResetGame() {
     EnemyFlownBy = ENEMY_AUTOMATIC_PILOT;
     EnemyPilotSkill = SKILL_PILOT;
     UseDefaultSecondPlayerKeys();
+    SetFirstStartWaits(0);
 }
 
 // The ordered end, from the main thread: the game thread stopped at its
@@ -175,6 +176,9 @@ int TyrvaneMain() {
     WaitUntilWindowShown(FIRST_PAINT_WAIT_MS);
     DoNextCycle = EventSemCreate();
     InitializeSounds();
+    // A newcomer's first game waits while they read which keys do what;
+    // where no key can come (headless) it would wait for ever.
+    SetFirstStartWaits(PlatformTakesKeys());
     GameThreadId = StartThread(GameThread, 0, GAME_THREAD_STACK_BYTES);
     StartGameControllers(MainClientWindow, IDM_PAUSE);
     RunMessageLoop();

@@ -186,15 +186,37 @@ void BreakUp(ObjectStruct* Asteroid) {
     }
 }
 
+// What Hit does to a ship it destroys, for the round's closing line.
+DestroyCause CauseOf(const ObjectStruct* Ship, const ObjectStruct* Hit) {
+    switch (Hit->Kind) {
+    case SUN: return CAUSE_SUN;
+    case SHIP: return CAUSE_SHIP;
+    case SHELL: return Hit->FiredBy == Ship ? CAUSE_OWN_SHELL : CAUSE_OTHER_SHELL;
+    case ASTEROID_XTRA_LARGE:
+    case ASTEROID_LARGE:
+    case ASTEROID_MEDIUM:
+    case ASTEROID_SMALL: return CAUSE_ASTEROID;
+    default: return CAUSE_NONE;
+    }
+}
+
 // One pair of the collision test, with A's shield as noted when its pass
 // began and B's as it is now. A destroyed ship's shield circle goes with it
 // (ExplodeObject erases whatever circle is shown).
 void Collide(ObjectStruct* A, bool AShield, ObjectStruct* B, bool BShield) {
     int BAnimate = 1;
     const bool BothShields = AShield && BShield;
-    if (B->Kind == SUN || (A->Kind != SUN && (!AShield || BothShields)))
+    // Both causes are taken before either member changes its kind; a ship
+    // keeps the cause of its first destruction.
+    const DestroyCause ACause = CauseOf(A, B), BCause = CauseOf(B, A);
+    if (B->Kind == SUN || (A->Kind != SUN && (!AShield || BothShields))) {
+        if (A->Kind == SHIP) A->Cause = ACause;
         BAnimate = ExplodeObject(A, B, 1) == 0 ? 1 : 0;
-    if (A->Kind == SUN || (B->Kind != SUN && (!BShield || BothShields))) ExplodeObject(B, A, BAnimate);
+    }
+    if (A->Kind == SUN || (B->Kind != SUN && (!BShield || BothShields))) {
+        if (B->Kind == SHIP) B->Cause = BCause;
+        ExplodeObject(B, A, BAnimate);
+    }
     // Capacities come from the user and may start at the int minimum.
     A->ShieldCapacity = SaturatingAdd(A->ShieldCapacity, -1);
     B->ShieldCapacity = SaturatingAdd(B->ShieldCapacity, -1);
@@ -688,6 +710,7 @@ void FireShells(ObjectStruct* Ship) {
     Shell->Velocity.y = Ship->Velocity.y + MuzzleVelocityPPC * S;
     Shell->Angle = Angle;
     Shell->ShellLife = ShellLifeC;
+    Shell->FiredBy = Ship;
     PushFront(Shell);
     Ship->Shells -= 1;
     Ship->ReloadTime = ReloadTimeC;

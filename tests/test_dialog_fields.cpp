@@ -6,6 +6,7 @@
 // on the null platform's dialogs and, through test_dialog_fields_desktop.cpp,
 // on the desktop's too: both must answer the framework alike. The checks
 // that need no dialog run once, on the null platform.
+#include <algorithm>
 #include <clocale>
 #include <climits>
 #include <cstdlib>
@@ -57,6 +58,51 @@ private:
     MessageDisplayFunction OldDisplay = nullptr;
 };
 using FieldTest = FIELD_SUITE(FieldTest);
+
+// ---------------------------------------------------------------------------
+// What a dialog's controls say of themselves, alike on both platforms: a
+// control's label, and a key-taking field's report of a key.
+
+TEST_F(FIELD_SUITE(FieldTest), AControlsLabelIsTheTextBeforeItWithoutItsTilde) {
+    RunDriven(FORM_DIALOG, RecordingProcedure, [](WindowId Dialog) {
+        char Label[32];
+        EXPECT_EQ(QueryDialogItemLabel(Dialog, 1001, sizeof Label, Label), 4);
+        EXPECT_STREQ(Label, "Name");
+        EXPECT_EQ(QueryDialogItemLabel(Dialog, 1004, sizeof Label, Label), 5);
+        EXPECT_STREQ(Label, "Later");
+        // After another control, not a text: no label.
+        EXPECT_EQ(QueryDialogItemLabel(Dialog, 1003, sizeof Label, Label), 0);
+        EXPECT_EQ(QueryDialogItemLabel(Dialog, 4242, sizeof Label, Label), -1);
+        DismissDialog(Dialog, DID_OK);
+    });
+}
+
+TEST_F(FIELD_SUITE(FieldTest), AKeyTakingFieldReportsKeysWithoutACharacterAndSpace) {
+    const struct {
+        std::uint16_t Code;
+        bool Taken;
+    } Cases[] = {
+        {0x4800, true}, {0x4700, true}, {0x5700, true}, {0x20, true},   // Up, Home, F11, Space
+        {'f', false}, {0x08, false}, {0x09, false}, {0x0d, false},      // typed, Backspace, Tab, Enter
+        {0x3b00, false}, {0x2a00, false}, {0x1d00, false},              // F1 (help), Shift, Ctrl
+    };
+    RunDriven(KEYS_DIALOG, RecordingProcedure, [&](WindowId Dialog) {
+        for (const auto& Case : Cases) {
+            DialogMessages.clear();
+            EXPECT_EQ(SendDialogItemMessage(Dialog, 1201, EM_KEYPRESS, Case.Code, 0), Case.Taken ? 1 : 0) << Case.Code;
+            const bool Reported = std::any_of(DialogMessages.begin(), DialogMessages.end(), [&](const DialogMessage& M) {
+                return M.Mess == WM_CONTROL && M.Parm1 == ((std::uint32_t{EN_KEY} << 16) | 1201u) && M.Parm2 == Case.Code;
+            });
+            EXPECT_EQ(Reported, Case.Taken) << Case.Code;
+        }
+        // A field without the style takes none.
+        DismissDialog(Dialog, DID_OK);
+    });
+    RunDriven(FORM_DIALOG, RecordingProcedure, [](WindowId Dialog) {
+        EXPECT_EQ(SendDialogItemMessage(Dialog, 1001, EM_KEYPRESS, 0x4800, 0), 0);
+        DismissDialog(Dialog, DID_OK);
+    });
+}
 
 // ---------------------------------------------------------------------------
 // Entry fields: how each format shows a value and reads the typed text back.

@@ -18,6 +18,7 @@ enum : int {
     FORM_DIALOG = 9001,     // labels, entry fields, a check box, OK, Cancel, Help
     KINDS_DIALOG = 9002,    // one control of every other kind
     EMPTY_DIALOG = 9003,    // no control at all
+    KEYS_DIALOG = 9004,     // a labelled entry field that takes key presses, OK
 };
 
 struct DialogMessage {

@@ -22,11 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 
 
-fs::path MakeRunDirectory(bool WithSounds) {
+fs::path MakeRunDirectory(bool WithSounds, const std::string& Scenario = "tyrvane.cfg") {
     char Template[] = "/tmp/tyrvane-e2e-XXXXXX";
     if (mkdtemp(Template) == nullptr) return {};
     const fs::path Dir = Template;
-    std::ofstream(Dir / "tyrvane.ini") << "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n";
+    std::ofstream(Dir / "tyrvane.ini") << "configuration file=" << Scenario << "\nenable log file=1\nmaximize=0\n";
+    // A built-in scenario other than the default one comes as it is installed.
+    if (Scenario != "tyrvane.cfg") fs::copy_file(fs::path(TYRVANE_BIN_DIR) / "run" / Scenario, Dir / Scenario);
     if (WithSounds)
         for (const auto& Entry : fs::directory_iterator(fs::path(TYRVANE_BIN_DIR) / "run"))
             if (Entry.path().extension() == ".wav") fs::copy_file(Entry.path(), Dir / Entry.path().filename());
@@ -83,8 +85,9 @@ LogTicks TicksIn(const std::string& Log) {
     return Result;
 }
 
+// Demo: nobody steers, so the first game starts at once.
 TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
-    const fs::path Dir = MakeRunDirectory(true);
+    const fs::path Dir = MakeRunDirectory(true, "demo.cfg");
     ASSERT_FALSE(Dir.empty());
     // Ended once the log (which the game writes in blocks) shows it has
     // played past the thresholds below.
@@ -103,8 +106,29 @@ TEST(EndToEnd, RunsLogsAndEndsCleanlyOnSigterm) {
     EXPECT_GT(Seen.Ticks, 20);        // about 33 a second
     EXPECT_GT(Seen.LastCycle, 10);    // the game thread kept up
 
-    const std::string Cfg = ReadText(Dir / "tyrvane.cfg");
+    const std::string Cfg = ReadText(Dir / "demo.cfg");
     EXPECT_NE(Cfg.find("asteroid breakup distance=15\n"), std::string::npos);
+    EXPECT_NE(Cfg.find("enable auto play=1\n"), std::string::npos);
+    EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=demo.cfg\nenable log file=1\nmaximize=0\n");
+    fs::remove_all(Dir);
+}
+
+// The full duel, which the player steers: its first game is set up and
+// then waits for a game key, which nobody presses here; the timer ticks on.
+TEST(EndToEnd, TheFirstGameThePlayerSteersWaitsForAKey) {
+    const fs::path Dir = MakeRunDirectory(false);
+    ASSERT_FALSE(Dir.empty());
+    const auto Ticked = [&Dir] { return TicksIn(ReadText(Dir / "tyrvane.log")).Ticks > 10; };
+    const int Status = RunAndTerminate(Dir, Ticked);
+    ASSERT_NE(Status, -1) << "did not end after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(Status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+    const std::string Log = ReadText(Dir / "tyrvane.log");
+    EXPECT_NE(Log.find("\nNew Game\n"), std::string::npos);
+    const LogTicks Seen = TicksIn(Log);
+    EXPECT_GT(Seen.Ticks, 10);
+    EXPECT_EQ(Seen.LastCycle, 0) << "a cycle ran before any key was pressed";
+    const std::string Cfg = ReadText(Dir / "tyrvane.cfg");
     EXPECT_NE(Cfg.find("wrap screen=0\n"), std::string::npos);
     EXPECT_EQ(ReadText(Dir / "tyrvane.ini"), "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n");
     fs::remove_all(Dir);

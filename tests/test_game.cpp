@@ -340,14 +340,70 @@ TEST_F(GameFrameTest, AutoPlayRewritesWhatTheKeysHold) {
 
 using Displays = GameTest;
 
+// The box a text covers on the canvas, client pixels, inclusive.
+struct TextBox {
+    int Left, Bottom, Right, Top;
+};
+TextBox BoxOf(const PlacedText& T) {
+    const TextSize Size = CanvasTextSize(MainPresentationSpace, T.Text.c_str());
+    return {T.At.x, T.At.y - Size.Descent, T.At.x + Size.Width - 1, T.At.y + Size.Ascent};
+}
+
+// Every text over the field, laid out by its measured width, stands inside
+// the field and clear of every other: at the least width the texts ask for
+// and wider, with counters of every length (a shield of a billion made the
+// status line run off the field when it stood at fixed offsets).
+TEST_F(Displays, TextsStandApartAndInsideTheFieldAtEveryWidth) {
+    // Fuel seconds, shells, shield, wins, ties and seconds of time alike.
+    const int Cases[] = {0, 10, 9999, 123456, 1000000000};
+    const int Least = DisplaysMinimumWidth();
+    ASSERT_GT(Least, 0);
+    for (const int Width : {Least, Least + 1, 800, 1920})
+        for (const int Case : Cases) {
+            ResetWorld(Width, 480);
+            SetDefaults(Tyrvane);
+            DisplayTime = 1;
+            PlaceDisplays(Rect{0, 0, Width, 480});
+            SetStatusLineShown(1);
+            PlayerFuelC = Case > 1000000 ? 1000000 * 33 : Case * 33;
+            PlayerShells = PlayerShieldCapacity = Case;
+            PlayerWins = EnemyWins = Ties = Case;
+            Cycle = Case > 1000000 ? 1000000 : Case;
+            InitializeForGame();
+            ShowPlayerStatus();
+            const std::vector<PlacedText> Texts = DisplayTexts();
+            ASSERT_EQ(Texts.size(), 7u);
+            const bool Reserved = Case <= 9999;
+            // Counters beyond the reserved four digits may crowd the least
+            // width; within it, and in a wider field, nothing may touch.
+            if (!Reserved && Width < 800) continue;
+            for (std::size_t I = 0; I < Texts.size(); ++I) {
+                const TextBox A = BoxOf(Texts[I]);
+                EXPECT_GE(A.Left, 0) << Texts[I].Text << " at width " << Width;
+                EXPECT_LT(A.Right, Width) << Texts[I].Text << " at width " << Width;
+                EXPECT_GE(A.Bottom, 0) << Texts[I].Text;
+                EXPECT_LT(A.Top, 480) << Texts[I].Text;
+                for (std::size_t J = I + 1; J < Texts.size(); ++J) {
+                    const TextBox B = BoxOf(Texts[J]);
+                    const bool Apart = A.Right < B.Left || B.Right < A.Left || A.Top < B.Bottom || B.Top < A.Bottom;
+                    EXPECT_TRUE(Apart) << Texts[I].Text << " and " << Texts[J].Text << " at width " << Width;
+                }
+            }
+        }
+    SetStatusLineShown(0);
+}
+
+// The score's line at the bottom, the time at the top left, the enemy's
+// count in the middle.
 TEST_F(Displays, PlacedForTheClientArea) {
     PlaceDisplays(Rect{0, 0, 1000, 700});
     EXPECT_EQ(TimeDisplayX, 10);
     EXPECT_EQ(TimeDisplayY, 680);
     EXPECT_EQ(PlayerWinsDisplayX, 10);
     EXPECT_EQ(PlayerWinsDisplayY, 10);
-    EXPECT_EQ(EnemyWinsDisplayX, 470);
-    EXPECT_EQ(TiesDisplayX, 920);
+    const int EnemyWidth = CanvasTextSize(MainPresentationSpace, "Enemy = 0000").Width;
+    EXPECT_EQ(EnemyWinsDisplayX, 500 - EnemyWidth / 2);
+    EXPECT_EQ(TiesDisplayX, 990 - CanvasTextSize(MainPresentationSpace, "Ties = 0000").Width);
     EXPECT_EQ(TiesDisplayY, 10);
 }
 

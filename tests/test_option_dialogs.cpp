@@ -117,7 +117,8 @@ protected:
 TEST_F(OptionDialogTest, EachCommandOpensItsDialogShowingTheValues) {
     const std::map<int, std::string> Expected = {
         {1010, "15"}, {1012, "60"}, {1013, "2.5"}, {1043, "0.8"}, {1044, "36000"}, {1041, "1"},
-        {1050, "0x4800"}, {1051, "0x4b00"}, {1053, "' '"}, {1062, "1000"}, {1063, "9999"},
+        {1050, "0x4800 \u00b7 Up arrow"}, {1051, "0x4b00 \u00b7 Left arrow"}, {1053, "' ' \u00b7 Space"},
+        {1062, "1000"}, {1063, "9999"},
         {1074, "0.6"}, {1081, "50"},
     };
     for (const OptionDialog& D : OptionDialogs()) {
@@ -141,7 +142,8 @@ TEST_F(OptionDialogTest, EachCommandOpensItsDialogShowingTheValues) {
     }
 }
 
-// Every field takes a new value by keyboard, and OK stores them all.
+// Every field takes a new value by keyboard, and OK stores them all. The
+// numbers lie within what each parameter takes.
 TEST_F(OptionDialogTest, OkStoresWhatWasTypedInEveryField) {
     CfgChanged = 0;
     for (const OptionDialog& D : OptionDialogs()) {
@@ -156,14 +158,14 @@ TEST_F(OptionDialogTest, OkStoresWhatWasTypedInEveryField) {
                 } else if ((F->Flags & KEY_CODE_VALUE) != 0) {
                     Enter(F->FieldId, "'" + std::string(1, static_cast<char>('a' + F->FieldId % 26)) + "'");
                 } else {
-                    Enter(F->FieldId, std::to_string(F->FieldId % 100 + 3));
+                    Enter(F->FieldId, std::to_string(F->FieldId % 10 + 2));
                 }
             }
             Press(Qt::Key_Return);
         });
         for (const FieldDescriptorStruct* F = D.Fields; F->Kind != NULL_CONTROL; ++F) {
             SCOPED_TRACE(F->FieldId);
-            const int Typed = F->FieldId % 100 + 3;
+            const int Typed = F->FieldId % 10 + 2;
             if (F->Kind == CHECK_BOX_CONTROL) EXPECT_EQ(*static_cast<int*>(F->ValuePointer), Checks[F->ValuePointer]);
             else if ((F->Flags & KEY_CODE_VALUE) != 0) EXPECT_EQ(*static_cast<int*>(F->ValuePointer), 'a' + F->FieldId % 26);
             else if ((F->Flags & FLOAT_VALUE) != 0) EXPECT_EQ(*static_cast<float*>(F->ValuePointer), static_cast<float>(Typed));
@@ -171,7 +173,7 @@ TEST_F(OptionDialogTest, OkStoresWhatWasTypedInEveryField) {
         }
         EXPECT_EQ(CfgChanged, 1);
     }
-    EXPECT_EQ(ReloadTimeC, TruncateToInt(75.0 * 33 / 44));   // derived again with the new Speed (44)
+    EXPECT_EQ(ReloadTimeC, TruncateToInt(4.0 * 33 / 3));   // derived again with the new Speed (3)
 }
 
 TEST_F(OptionDialogTest, CancelChangesNothingAndKeepsAnEarlierChangeMarked) {
@@ -201,15 +203,92 @@ TEST_F(OptionDialogTest, CancelChangesNothingAndKeepsAnEarlierChangeMarked) {
     }
 }
 
-TEST_F(OptionDialogTest, VolumeAbove100OrBelow0Becomes100) {
-    for (const auto& [Typed, Stored] : std::vector<std::pair<std::string, std::uint32_t>>{
-             {"250", 100u}, {"-5", 100u}, {"37", 37u}, {"0", 0u}}) {
-        SCOPED_TRACE(Typed);
-        Options(IDM_SOUND_OPTIONS, [&, Typed = Typed] {
-            Enter(1081, Typed);
+// A value that cannot be read, or that lies outside what the game can use,
+// is refused with a box that names the field and says what it takes; the
+// field has the focus again, nothing is stored and the dialog stays open.
+TEST_F(OptionDialogTest, ValuesTheGameCannotUseAreRefusedNamingTheField) {
+    const struct {
+        int Command;
+        int Field;
+        const char* Typed;
+        const char* Said;   // "" when the value is taken
+    } Cases[] = {
+        {IDM_SOUND_OPTIONS, 1081, "250", "Volume takes a whole number from 0 to 100 (%). \"250\" is not one."},
+        {IDM_SOUND_OPTIONS, 1081, "-5", "Volume takes a whole number from 0 to 100 (%). \"-5\" is not one."},
+        {IDM_SOUND_OPTIONS, 1081, "37", ""},
+        {IDM_SOUND_OPTIONS, 1081, " 100 ", ""},
+        {IDM_SOUND_OPTIONS, 1081, "12abc", "Volume takes a whole number from 0 to 100 (%). \"12abc\" is not one."},
+        {IDM_SOUND_OPTIONS, 1081, "", "Volume takes a whole number from 0 to 100 (%). It is empty."},
+        {IDM_ASTEROID_OPTIONS, 1011, "0", "Breakup Factor takes a whole number from 1 to 360 (pieces). \"0\" is not one."},
+        {IDM_GENERAL_OPTIONS, 1041, "0", "Speed takes a number from 0.1 to 10 (times). \"0\" is not one."},
+        {IDM_GENERAL_OPTIONS, 1041, "nan", "Speed takes a number from 0.1 to 10 (times). \"nan\" is not one."},
+        {IDM_GENERAL_OPTIONS, 1041, "2.5", ""},
+        {IDM_SHIP_OPTIONS, 1072, "abc", "Reload Time takes a number from 0 to 60 (s). \"abc\" is not one."},
+        {IDM_KEYS_OPTIONS, 1050, "x",
+         "Fire Shells takes a key: press it in the field, or type its character between apostrophes ('f') or its "
+         "code (0x4800). \"x\" is not one."},
+        {IDM_KEYS_OPTIONS, 1050, "0", "Fire Shells takes a key: press it in the field, or type its character between "
+                                      "apostrophes ('f') or its code (0x4800). \"0\" is not one."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Typed));
+        SetDefaults(Tyrvane);
+        const auto Before = Values();
+        RecordedBoxes.clear();
+        ForceNewGame = 0;
+        bool Refocused = false;
+        std::vector<RecordedBox> Boxes;
+        Options(Case.Command, [&] {
+            Enter(Case.Field, Case.Typed);
+            if (Case.Typed[0] == '\0') Press(Qt::Key_Backspace);
+            // Another field has the focus when OK is pressed.
+            Press(Qt::Key_Tab);
             Press(Qt::Key_Return);
+            Boxes = RecordedBoxes;
+            Refocused = QApplication::focusWidget() == Control(Case.Field);
+            // Still open: a usable value then goes through.
+            if (!Boxes.empty()) {
+                EXPECT_EQ(Values(), Before);
+                Enter(Case.Field, "1");
+                Press(Qt::Key_Return);
+            }
         });
-        EXPECT_EQ(SoundLevel, Stored);
+        EXPECT_EQ(ForceNewGame, 1);
+        if (Case.Said[0] == '\0') {
+            EXPECT_TRUE(Boxes.empty());
+        } else {
+            ASSERT_EQ(Boxes.size(), 1u);
+            EXPECT_EQ(Boxes[0].Title, "Warning");
+            EXPECT_EQ(Boxes[0].Text, Case.Said);
+            EXPECT_TRUE(Refocused);
+            EXPECT_EQ(RecordedBoxes.size(), 1u);   // the usable value was taken
+        }
+    }
+    EXPECT_EQ(Shown(1081), "<no entry field>");   // every dialog ended
+}
+
+// Each number's unit stands beside its field, from the table of ranges.
+TEST_F(OptionDialogTest, EachNumberShowsItsUnit) {
+    const std::map<int, std::string> Expected = {
+        {1010 + IDC_UNIT_OFFSET, "px"}, {1012 + IDC_UNIT_OFFSET, "px/s"}, {1013 + IDC_UNIT_OFFSET, "s"},
+        {1081 + IDC_UNIT_OFFSET, "%"}, {1073 + IDC_UNIT_OFFSET, "deg/s"}, {1034 + IDC_UNIT_OFFSET, "shells"},
+    };
+    for (const OptionDialog& D : OptionDialogs()) {
+        Options(D.Command, [&] {
+            for (const auto& [Id, Unit] : Expected) {
+                char Text[64];
+                if (QueryDialogItemText(Handle, Id, sizeof Text, Text) >= 0) {
+                    EXPECT_EQ(std::string(Text), Unit) << Id;
+                }
+            }
+            for (const FieldDescriptorStruct* F = D.Fields; F->Kind != NULL_CONTROL; ++F) {
+                const ParameterRange* R = RangeOf(F->ValuePointer);
+                if (F->Kind != ENTRY_CONTROL || (F->Flags & KEY_CODE_VALUE) != 0) continue;
+                ASSERT_NE(R, nullptr) << F->FieldId;
+                EXPECT_EQ(Tip(F->FieldId).rfind("Takes ", 0), 0u) << Tip(F->FieldId);
+            }
+            Press(Qt::Key_Escape);
+        });
     }
 }
 
@@ -228,7 +307,7 @@ TEST_F(OptionDialogTest, ExplosionLifeBuildsTheImageForItsCycles) {
 
 TEST_F(OptionDialogTest, TheFireKeyShowsItsCodeItsKeyAndTakesACharacter) {
     Options(IDM_KEYS_OPTIONS, [] {
-        EXPECT_EQ(Shown(1050), "0x4800");
+        EXPECT_EQ(Shown(1050), "0x4800 \u00b7 Up arrow");
         EXPECT_EQ(Tip(1050), "Up arrow");
         EXPECT_EQ(Tip(1051), "Left arrow");
         EXPECT_EQ(Tip(1052), "Right arrow");
@@ -240,9 +319,24 @@ TEST_F(OptionDialogTest, TheFireKeyShowsItsCodeItsKeyAndTakesACharacter) {
         EXPECT_EQ(Tip(1050), "No key gives the code 0x1234");
         Enter(1050, "'f'");
         EXPECT_EQ(Tip(1050), "f");
+        // A key pressed in a key's field is taken as it is: a key without
+        // a character, and Space.
+        TabTo(1051);
+        Press(Qt::Key_Home);
+        EXPECT_EQ(Shown(1051), "0x4700 \u00b7 Home");
+        EXPECT_EQ(Tip(1051), "Home");
+        TabTo(1054);
+        Press(Qt::Key_F5);
+        EXPECT_EQ(Shown(1054), "0x3f00 \u00b7 F5");
+        TabTo(1052);
+        Press(Qt::Key_Space);
+        EXPECT_EQ(Shown(1052), "' ' \u00b7 Space");
         Press(Qt::Key_Return);
     });
     EXPECT_EQ(KeyCodeFire, 'f');
+    EXPECT_EQ(KeyCodeRotateCCW, 0x4700);
+    EXPECT_EQ(KeyCodeRotateCW, 0x20);
+    EXPECT_EQ(KeyCodeThrust, 0x3f00);
     InitializeForGame();
     ASSERT_NE(PlayerShip, nullptr);
     MainWindowFunction(2, WM_CHAR, 0, 'f');
@@ -393,6 +487,8 @@ TEST_P(ExtremeValueTest, AMinuteOfDemoGoesOn) {
         SCOPED_TRACE(Value);
         ResetWorld();
         SetDefaults(Demo);
+        RecordedBoxes.clear();
+        bool Refused = false;
         Options(C.Command, [&] {
             if (C.IsCheckBox) {
                 TabTo(C.FieldId);
@@ -401,8 +497,16 @@ TEST_P(ExtremeValueTest, AMinuteOfDemoGoesOn) {
                 Enter(C.FieldId, Value);
             }
             Press(Qt::Key_Return);
+            // A value the game cannot use is refused, the field focused
+            // again; the player gives up on it.
+            Refused = !RecordedBoxes.empty();
+            if (Refused) {
+                EXPECT_EQ(QApplication::focusWidget(), Control(C.FieldId));
+                Press(Qt::Key_Escape);
+            }
         });
-        ASSERT_EQ(ForceNewGame, 1);
+        EXPECT_EQ(ForceNewGame, Refused ? 0 : 1);
+        EXPECT_EQ(RecordedBoxes.size(), Refused ? 1u : 0u);
         EXPECT_LE(Play(60), MAX_LIVE_OBJECTS);
     }
 }

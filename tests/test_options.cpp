@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -233,6 +234,35 @@ TEST_F(OptionsTest, ExplosionFramesOnlyUpToTheLife) {
         }
         for (int I = Case.FirstUntouched; I < NUM_ANGLES; ++I)
             ASSERT_EQ(ExplosionImage[I].Outline[0].x, 99) << "life " << Case.Life << " age " << I;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every number a dialog edits has its range and unit, and what each
+// built-in scenario sets lies within the range, so a player who opens a
+// dialog and presses OK is never refused.
+TEST_F(OptionsTest, EveryNumberHasARangeThatHoldsEachScenariosValue) {
+    for (const CfgRow& Row : ScenarioParameters()) {
+        SCOPED_TRACE(Row.Key);
+        const ParameterRange* Range = RangeOf(Row.Variable);
+        if (Row.Kind == CFG_FLAG) {
+            EXPECT_EQ(Range, nullptr);
+            continue;
+        }
+        ASSERT_NE(Range, nullptr);
+        EXPECT_LT(Range->Least, Range->Most);
+        for (const Game G : {Defender, Demo, Jockey, Rocks, SitDuck, Tyrvane}) {
+            SetDefaults(G);
+            double Value = 0.0;
+            if (Row.Kind == CFG_FLOAT) Value = static_cast<double>(*static_cast<const float*>(Row.Variable));
+            else if (Row.Kind == CFG_SOUND_LEVEL) Value = *static_cast<const std::uint32_t*>(Row.Variable);
+            else Value = *static_cast<const int*>(Row.Variable);
+            EXPECT_GE(Value, Range->Least);
+            EXPECT_LE(Value, Range->Most);
+        }
     }
 }
 

@@ -143,7 +143,9 @@ TEST(SoundProgram, TheRunningGameIsHeardOnTheDiskDriver) {
     char Template[] = "/tmp/tyrvane-sound-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(Template), nullptr);
     const std::string Dir = Template;
-    std::ofstream(Dir + "/tyrvane.ini") << "configuration file=tyrvane.cfg\nenable log file=1\nmaximize=0\n";
+    // Demo, which nobody steers: the first game starts without a key.
+    std::ofstream(Dir + "/tyrvane.ini") << "configuration file=demo.cfg\nenable log file=1\nmaximize=0\n";
+    std::filesystem::copy_file(TYRVANE_BIN_DIR "/run/demo.cfg", Dir + "/demo.cfg");
     const pid_t Child = fork();
     ASSERT_GE(Child, 0);
     if (Child == 0) {

@@ -87,12 +87,10 @@ void DrawExpectedPicture(CanvasId Reference, int Width, int Height) {
         DrawObject(O, 0);
         if (O->ShieldLastCycle != 0) DrawShield(O, 0);
     }
-    if (DisplayTime != 0) ShowNumber("Time = ", Cycle / CYCLES_PER_SECOND, TimeDisplayX, TimeDisplayY, CLR_WHITE);
-    if (KeepScore != 0) {
-        ShowNumber("You = ", PlayerWins, PlayerWinsDisplayX, PlayerWinsDisplayY, CLR_WHITE);
-        ShowNumber("Enemy = ", EnemyWins, EnemyWinsDisplayX, EnemyWinsDisplayY, CLR_WHITE);
-        ShowNumber("Ties = ", Ties, TiesDisplayX, TiesDisplayY, CLR_WHITE);
-    }
+    // The texts where the displays say they stand: time, score and the
+    // line that closes a round.
+    CanvasSetColor(Reference, CLR_WHITE);
+    for (const PlacedText& T : DisplayTexts()) CanvasCharString(Reference, T.At, T.Text.c_str());
     MainPresentationSpace = Main;
 }
 

@@ -131,6 +131,8 @@ int PlatformInitialize() {
 
 int PlatformCanStart() { return DisplayReachable() ? 1 : 0; }
 
+int PlatformTakesKeys() { return 1; }
+
 int PlatformInitialized() { return Application != nullptr ? 1 : 0; }
 
 void RunMessageLoop() {

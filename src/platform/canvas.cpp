@@ -658,6 +658,29 @@ void CanvasCharString(CanvasId Id, Point At, const char* Text) {
     C->Texts.push_back({At, Text, Color, Box, false});
 }
 
+TextSize CanvasTextSize(CanvasId Id, const char* Text) {
+    if (Text == nullptr || Text[0] == '\0') return {0, 0, 0};
+    CanvasTextExtent E{};
+    {
+        std::lock_guard<CanvasMutex> Guard(CanvasLock);
+        // A picture without pixels (a window not yet shown) is no device
+        // to measure on; the font is measured as it stands.
+        const Canvas* C = Find(Id);
+        if (C != nullptr && C->Picture.Width > 0 && C->Picture.Height > 0) {
+            E = TextExtentOf(C->Picture, Text);
+        } else {
+            CanvasBitmap One;
+            One.Width = One.Height = 1;
+            One.Bits.assign(1, BLACK);
+            E = TextExtentOf(One, Text);
+        }
+    }
+    // The extent counts from the left end of the base line; a text may
+    // reach left of it, which takes room as well.
+    const int Left = E.Left < 0 ? E.Left : 0;
+    return {E.Right + 1 - Left, E.Top < 0 ? -E.Top : 0, E.Bottom > 0 ? E.Bottom : 0};
+}
+
 void CanvasFillRect(CanvasId Id, const Rect& R, int Color) {
     std::lock_guard<CanvasMutex> Guard(CanvasLock);
     Canvas* C = Find(Id);

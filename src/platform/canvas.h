@@ -36,6 +36,19 @@ void CanvasFullArc(CanvasId Canvas, int Radius);
 void CanvasCharString(CanvasId Canvas, Point At, const char* Text);
 void CanvasFillRect(CanvasId Canvas, const Rect& R, int Color);
 
+// How much room Text takes in the default font from the left end of its base
+// line: Width pixels to the right, Ascent above the base line and Descent
+// below it. It may be a little more than the ink, never less, so texts laid
+// out by it never touch. Either thread: it reads no current colour or
+// position. An empty text takes no room; an unknown canvas, or one without
+// pixels yet, is measured as the platform's font stands.
+struct TextSize {
+    int Width;
+    int Ascent;
+    int Descent;
+};
+TextSize CanvasTextSize(CanvasId Canvas, const char* Text);
+
 // Ends a frame: the picture as it stands is one the drawing thread has
 // finished, and the window shows it. The window never shows a picture in the
 // middle of a frame, except when the window system asks for a paint; a frame

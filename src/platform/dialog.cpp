@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "dialog_common.h"
+#include "keys.h"
 #include "dialogs.h"
 #include "window.h"
 #include "window_internal.h"
@@ -174,8 +175,17 @@ public:
         if (Ended || Procedure == nullptr) return 0;
         return Procedure(Handle, Mess, Parm1, Parm2);
     }
-    void Notify(int Id, std::uint16_t Code) {
-        Send(WM_CONTROL, (static_cast<std::uint32_t>(Code) << 16) | (static_cast<std::uint32_t>(Id) & 0xffff), 0);
+    void Notify(int Id, std::uint16_t Code, std::uint32_t Parm2 = 0) {
+        Send(WM_CONTROL, (static_cast<std::uint32_t>(Code) << 16) | (static_cast<std::uint32_t>(Id) & 0xffff), Parm2);
+    }
+    // A key pressed in a key-taking entry field: reported instead of typed
+    // when it is one such a field takes.
+    bool TakeKey(const Control& C, std::uint16_t Code) {
+        if (C.Row->Kind != DLG_ENTRY_FIELD || (C.Row->Styles & DS_KEYCAPTURE) == 0 || !C.Widget->isEnabled() ||
+            !KeyIsCaptured(Code))
+            return false;
+        Notify(C.Row->Id, EN_KEY, Code);
+        return true;
     }
     void Dismiss(int With) {
         if (Ended) return;
@@ -233,6 +243,10 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         if (Event->type() != QEvent::KeyPress) return QDialog::eventFilter(Watched, Event);
         const auto* Key = static_cast<QKeyEvent*>(Event);
+        if ((Key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (const Control* C = Owning(qobject_cast<QWidget*>(Watched)); C != nullptr && TakeKey(*C, KeyCodeOf(Key)))
+                return true;
+        }
         if (Key->modifiers() != Qt::NoModifier) return QDialog::eventFilter(Watched, Event);
         if (Key->key() == Qt::Key_F1) {
             Send(WM_HELP, static_cast<std::uint32_t>(FocusId()), 0);
@@ -460,6 +474,17 @@ DialogWindow* FindDialog(WindowId Handle) {
     return Found != OpenDialogs.end() ? Found->second : nullptr;
 }
 
+}  // namespace
+
+bool OpenDialogTemplate(WindowId Dialog, DialogTemplate* Template) {
+    const DialogWindow* D = FindDialog(Dialog);
+    if (D == nullptr) return false;
+    *Template = D->Template;
+    return true;
+}
+
+namespace {
+
 Control* FindControl(WindowId Dialog, int Id) {
     DialogWindow* D = FindDialog(Dialog);
     return D != nullptr ? D->Find(Id) : nullptr;
@@ -629,6 +654,7 @@ std::intptr_t SendDialogItemMessage(WindowId Dialog, int ControlId, std::uint32_
     if (C == nullptr) return 0;
     QWidget* W = C->Widget;
     if (auto* Entry = dynamic_cast<QLineEdit*>(W)) {
+        if (Message == EM_KEYPRESS) return D->TakeKey(*C, static_cast<std::uint16_t>(Parm1)) ? 1 : 0;
         if (Message != EM_SETTEXTLIMIT) return 0;
         Entry->setMaxLength(static_cast<int>(std::min<DialogParam>(Parm1, MAX_TEXT_LIMIT)));
         return 1;

@@ -125,7 +125,53 @@ int QueryDialogItemText(WindowId Dialog, int ControlId, int Size, char* Buffer) 
     return N;
 }
 
+int QueryDialogItemLabel(WindowId Dialog, int ControlId, int Size, char* Buffer) {
+    DialogTemplate Template;
+    std::string Label;
+    if (!OpenDialogTemplate(Dialog, &Template) || !TemplateLabelOf(Template, ControlId, &Label)) return -1;
+    return CopyOut(Label, Size, Buffer);
+}
+
 int QueryDialogItemTextLength(WindowId Dialog, int ControlId) {
     std::string Text;
     return DialogItemText(Dialog, ControlId, &Text) ? static_cast<int>(Text.size()) : -1;
+}
+
+bool KeyIsCaptured(std::uint16_t Code) {
+    if (Code == 0x20) return true;
+    if ((Code & 0xff) != 0 || Code == 0) return false;
+    switch (Code >> 8) {
+    // F1 asks for help; the modifiers and locks go with other keys.
+    case 0x3b: case 0x1d: case 0x2a: case 0x38: case 0x3a: case 0x45: case 0x46: case 0x5b:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool TemplateLabelOf(const DialogTemplate& Template, int ControlId, std::string* Label) {
+    const char* Found = nullptr;
+    for (int I = 0; I < Template.ControlCount; ++I) {
+        const DialogTemplateRow& Row = Template.Controls[I];
+        if (Row.Id == ControlId && Row.Kind != DLG_STATIC_TEXT) {
+            Label->clear();
+            for (const char* C = Found != nullptr ? Found : ""; *C != '\0'; ++C) {
+                if (*C == '~' && C[1] == '~') ++C;
+                else if (*C == '~') continue;
+                Label->push_back(*C);
+            }
+            return true;
+        }
+        // Only the text right before the control labels it.
+        Found = Row.Kind == DLG_STATIC_TEXT && Row.Text != nullptr ? Row.Text : nullptr;
+    }
+    return false;
+}
+
+int CopyOut(const std::string& Text, int Size, char* Buffer) {
+    if (Size <= 0 || Buffer == nullptr) return 0;
+    const int Count = std::min(static_cast<int>(Text.size()), Size - 1);
+    std::memcpy(Buffer, Text.data(), static_cast<std::size_t>(Count));
+    Buffer[Count] = '\0';
+    return Count;
 }

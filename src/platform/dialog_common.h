@@ -32,6 +32,16 @@ int DialogAreaHeight(const DialogTemplate& Template);
 int GroupStart(const DialogTemplate& Template, int Index);
 int GroupEnd(const DialogTemplate& Template, int Index);
 
+// The label of control ControlId: the static text before it in the template,
+// its tilde taken out. False for no such control.
+bool TemplateLabelOf(const DialogTemplate& Template, int ControlId, std::string* Label);
+// Copies Text as QueryDialogItemText copies; returns the number copied.
+int CopyOut(const std::string& Text, int Size, char* Buffer);
+
+// Supplied by each platform: the template of an open dialog; false for no
+// such dialog.
+bool OpenDialogTemplate(WindowId Dialog, DialogTemplate* Template);
+
 // Supplied by each platform: the text of a control as QueryDialogItemText
 // reads it (Latin-1); false for no such control.
 bool DialogItemText(WindowId Dialog, int ControlId, std::string* Text);

@@ -36,6 +36,8 @@ enum : std::uint16_t {
     EN_SETFOCUS = 0x0001,    // entry field or multi-line edit gained the focus
     EN_KILLFOCUS = 0x0002,   // ... lost it
     EN_CHANGE = 0x0004,      // ... its text changed
+    EN_KEY = 0x0008,         // a key-taking entry field (DS_KEYCAPTURE): a key was pressed in it;
+                             // Parm2: the key's 16-bit code, as WM_CHAR gives it
     BN_CLICKED = 0x0001,     // check box (or push button) clicked
     LN_SELECT = 0x0001,      // combo box selection changed
     SPBN_CHANGE = 0x0020,    // spin button value changed
@@ -87,6 +89,9 @@ enum : std::uint32_t {
     DS_CENTER = 0x0010,         // static text: centred
     DS_LEFT = 0x0020,           // entry field: text left-aligned
     DS_READONLY = 0x0040,       // entry field or multi-line edit: not editable
+    DS_KEYCAPTURE = 0x0080,     // entry field: a key without a character (an arrow, F2, Home...) or
+                                // Space is not typed but reported (EN_KEY); characters, Backspace,
+                                // Tab, Enter, Escape, F1 and keys with Ctrl or Alt work as ever
 };
 
 constexpr int DIALOG_TITLE_UNITS = 10;
@@ -173,6 +178,11 @@ int SetDialogItemText(WindowId Dialog, int ControlId, const char* Text);
 // Copies at most Size - 1 characters and a terminating zero into Buffer;
 // returns the number copied, or -1 for no such control.
 int QueryDialogItemText(WindowId Dialog, int ControlId, int Size, char* Buffer);
+// The label of a control: the text of the static text that comes before it
+// in the template, without its mnemonic's tilde ("" when none does), as
+// QueryDialogItemText copies; -1 for no such control. Messages about a
+// field name it so.
+int QueryDialogItemLabel(WindowId Dialog, int ControlId, int Size, char* Buffer);
 // The length of the control's whole text, or -1 for no such control.
 int QueryDialogItemTextLength(WindowId Dialog, int ControlId);
 // The tip a control shows while the pointer rests on it, also its
@@ -204,7 +214,13 @@ enum ControlMessage : std::uint32_t {
     MLM_IMPORT,               // P1: int* insertion point (advanced), P2: length; returns the number imported
     MLM_EXPORT,               // P1: int* first character (advanced), P2: int* count (left to export); returns the number exported
     BM_CLICK,                 // push button or check box: clicked as by the user; returns 1
+    EM_KEYPRESS,              // P1: a key's 16-bit code: a DS_KEYCAPTURE entry field takes it as
+                              // pressed (EN_KEY) and returns 1; 0 for a key it leaves to typing
 };
+
+// Whether a key-taking entry field reports the key of this code rather
+// than leaving it to typing (see DS_KEYCAPTURE).
+bool KeyIsCaptured(std::uint16_t Code);
 
 constexpr DialogParam LIT_END = static_cast<DialogParam>(-1);
 constexpr std::intptr_t LIT_NONE = -1;

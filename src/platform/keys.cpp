@@ -36,6 +36,8 @@ std::uint16_t CharacterCodeOf(const QKeyEvent* Event) {
 
 }  // namespace
 
+std::uint16_t KeyCodeOf(const QKeyEvent* Event) { return CharacterCodeOf(Event); }
+
 bool HeldKeys::Press(const QKeyEvent* Event, std::uint16_t* Code, MessageParam* Flags) {
     *Code = CharacterCodeOf(Event);
     *Flags = 0;

@@ -13,6 +13,10 @@
 
 #include "window.h"
 
+// The 16-bit character code of a key event (a character, or a scan code in
+// the high byte), 0 for a key without one.
+std::uint16_t KeyCodeOf(const QKeyEvent* Event);
+
 class HeldKeys {
 public:
     // A key went down (or repeats): true with the code and flags to report

@@ -71,6 +71,9 @@ int PlatformInitialized();
 // when the window system cannot be reached (no display), so that the
 // program can end before it touches a file.
 int PlatformCanStart();
+// 1 where a person can press keys at the window (the desktop), 0 where no
+// key can ever come (the null platform: the headless game and the tests).
+int PlatformTakesKeys();
 
 // Creates the main frame window (title, system menu, sizing border, min/max
 // buttons, the menu bar from the menu resource, the icon) around a client

@@ -221,6 +221,13 @@ int QueryDialogFocus(WindowId Handle) {
     return D != nullptr && D->Focus >= 0 ? D->Controls[static_cast<std::size_t>(D->Focus)].Row->Id : 0;
 }
 
+bool OpenDialogTemplate(WindowId Handle, DialogTemplate* Template) {
+    const Dialog* D = FindDialog(Handle);
+    if (D == nullptr) return false;
+    *Template = D->Template;
+    return true;
+}
+
 void SetDialogHook(DialogHook NewHook) { Hook = std::move(NewHook); }
 
 int SetDialogItemText(WindowId Handle, int ControlId, const char* Text) {
@@ -274,6 +281,13 @@ std::intptr_t SendDialogItemMessage(WindowId Handle, int ControlId, std::uint32_
     if (C == nullptr) return 0;
     switch (C->Row->Kind) {
     case DLG_ENTRY_FIELD:
+        if (Message == EM_KEYPRESS) {
+            const auto Code = static_cast<std::uint16_t>(Parm1);
+            if ((C->Row->Styles & DS_KEYCAPTURE) == 0 || !C->Enabled || !KeyIsCaptured(Code)) return 0;
+            Send(*D, WM_CONTROL, (static_cast<std::uint32_t>(EN_KEY) << 16) | (static_cast<std::uint32_t>(ControlId) & 0xffff),
+                 Code);
+            return 1;
+        }
         if (Message != EM_SETTEXTLIMIT) return 0;
         C->TextLimit = static_cast<int>(std::min<DialogParam>(Parm1, MAX_TEXT_LIMIT));
         SetText(*D, *C, C->Text);

@@ -136,6 +136,8 @@ int PlatformInitialized() { return Initialized ? 1 : 0; }
 // Without a screen there is nothing to reach.
 int PlatformCanStart() { return 1; }
 
+int PlatformTakesKeys() { return 0; }
+
 int CreateMainWindow(const char*, WindowProcedure Proc, WindowId* FrameHandle, WindowId* ClientHandle) {
     Procedure = Proc;
     ClientCanvas = CanvasCreate(CLIENT_WIDTH, CLIENT_HEIGHT);
