@@ -35,6 +35,19 @@ fs::path MakeRunDirectory(bool WithSounds, const std::string& Scenario = "tyrvan
     return Dir;
 }
 
+// The wait status of Child once it has ended; -1, after killing it, when it
+// did not end within ten seconds.
+int AwaitEnd(pid_t Child) {
+    for (int I = 0; I < 1000; ++I) {
+        int Status = 0;
+        if (waitpid(Child, &Status, WNOHANG) == Child) return Status;
+        usleep(10000);
+    }
+    kill(Child, SIGKILL);
+    waitpid(Child, nullptr, 0);
+    return -1;
+}
+
 // Runs Program in Dir until it runs its game and Ready holds (or for at
 // most a minute), calls BeforeSignal, sends Signal and returns the wait
 // status, or -1 when it did not end within ten seconds after the signal.
@@ -55,14 +68,7 @@ int RunAndTerminate(const fs::path& Dir, const std::function<bool()>& Ready, int
     AwaitWhileRunning(Child, [&] { return GameRuns(Child, Program) && Ready(); });
     if (BeforeSignal) BeforeSignal();
     kill(Child, Signal);
-    for (int I = 0; I < 1000; ++I) {
-        int Status = 0;
-        if (waitpid(Child, &Status, WNOHANG) == Child) return Status;
-        usleep(10000);
-    }
-    kill(Child, SIGKILL);
-    waitpid(Child, nullptr, 0);
-    return -1;
+    return AwaitEnd(Child);
 }
 
 // Whether standard error, as far as the game has written it, holds Text.
@@ -193,14 +199,7 @@ pid_t StartGame(const fs::path& Dir, const char* Errors) {
 int EndGame(pid_t Child) {
     AwaitWhileRunning(Child, [&] { return GameRuns(Child, TYRVANE_HEADLESS_BINARY); });
     kill(Child, SIGTERM);
-    for (int I = 0; I < 1000; ++I) {
-        int Status = 0;
-        if (waitpid(Child, &Status, WNOHANG) == Child) return Status;
-        usleep(10000);
-    }
-    kill(Child, SIGKILL);
-    waitpid(Child, nullptr, 0);
-    return -1;
+    return AwaitEnd(Child);
 }
 
 bool WaitFor(const std::function<bool()>& Done) {

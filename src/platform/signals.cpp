@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "window.h"
+#include "window_common.h"
 #include "window_internal.h"
 
 namespace {
@@ -30,13 +31,5 @@ void InstallTerminationSignals(QObject* Parent) {
         if (MainWindowExists()) DeliverToClient(WM_TERMINATE, 0, 0);
         else QuitApplication();
     });
-    struct sigaction Action {};
-    Action.sa_handler = OnTerminateSignal;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &Action, nullptr);
-    sigaction(SIGTERM, &Action, nullptr);
-    // A closed terminal or the end of the session: the same ordered end,
-    // which keeps the settings.
-    sigaction(SIGHUP, &Action, nullptr);
+    CatchTerminationSignals(OnTerminateSignal);
 }

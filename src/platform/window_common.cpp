@@ -1,5 +1,7 @@
 // What both window layers share: the queue of posted messages, the message
 // box hook and the default window procedure.
+#include <csignal>
+
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -111,4 +113,16 @@ void SetMessageBoxHook(std::nullptr_t) { SetMessageBoxHook(MessageBoxButtonsHook
 MessageResult DefaultWindowProcedure(WindowId Window, std::uint32_t Mess, MessageParam, MessageParam) {
     if (Mess == WM_CLOSE) PostWindowMessage(Window, WM_QUIT, 0, 0);
     return 0;
+}
+
+void CatchTerminationSignals(void (*Handler)(int)) {
+    struct sigaction Action {};
+    Action.sa_handler = Handler;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &Action, nullptr);
+    sigaction(SIGTERM, &Action, nullptr);
+    // A closed terminal or the end of the session: the same ordered end,
+    // which keeps the settings.
+    sigaction(SIGHUP, &Action, nullptr);
 }

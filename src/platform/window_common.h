@@ -43,6 +43,14 @@ bool PostedMessageWaiting();
 bool WithOpenMessageQueue(MessageQueueWake Use);
 
 // ---------------------------------------------------------------------------
+// Signals
+
+// SIGINT, SIGTERM and SIGHUP (a closed terminal, the end of the session)
+// go to Handler, which may only do what a signal handler may: both
+// platforms write a byte that wakes their main thread.
+void CatchTerminationSignals(void (*Handler)(int));
+
+// ---------------------------------------------------------------------------
 // Boxes
 
 // Answers a box that is not to be shown and returns true: after

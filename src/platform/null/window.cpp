@@ -66,15 +66,7 @@ extern "C" void OnTerminateSignal(int) {
 
 void InstallTerminationSignals() {
     if (pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    struct sigaction Action {};
-    Action.sa_handler = OnTerminateSignal;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &Action, nullptr);
-    sigaction(SIGTERM, &Action, nullptr);
-    // A closed terminal or the end of the session: the same ordered end,
-    // which keeps the settings.
-    sigaction(SIGHUP, &Action, nullptr);
+    CatchTerminationSignals(OnTerminateSignal);
 }
 
 void DrainWakePipe() {
