@@ -69,7 +69,9 @@ TEST_F(RoundCauses, AFiredShellCarriesItsShip) {
     ASSERT_EQ(ObjectList->Kind, SHELL);
     EXPECT_EQ(ObjectList->FiredBy, Ship);
     // A record that comes back from the pool as another shell forgets it.
-    EXPECT_EQ(NewObject(&ShellPrototype)->FiredBy, nullptr);
+    ObjectStruct* Again = NewObject(&ShellPrototype);
+    EXPECT_EQ(Again->FiredBy, nullptr);
+    FreeObject(Again);
 }
 
 // The table of causes by who lost, and the ties.
