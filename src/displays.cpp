@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "controls.h"
 #include "platform/window.h"
@@ -57,11 +58,31 @@ int WidthOf(const char* Title, int Number) {
     return WidthOf(Text);
 }
 
-// The room a counter's text takes: its reserved digits, or more.
+// The room a counter's text takes: its reserved digits, or more. Measured
+// once per layout and thread: the game thread asks for it every cycle, and
+// a text's measure takes the canvas lock and the font. A new layout (the
+// main thread's PlaceDisplays, while the game thread may run) tells each
+// thread's measures out of date by its number.
+Relaxed<int> LayoutNumber{0};
+
+struct ReservedRoom {
+    const char* Title;
+    int Width;
+};
+thread_local std::vector<ReservedRoom> ReservedRooms;
+thread_local int ReservedRoomsLayout = -1;
+
 int ReservedWidth(const char* Title) {
+    if (ReservedRoomsLayout != LayoutNumber) {
+        ReservedRooms.clear();
+        ReservedRoomsLayout = LayoutNumber;
+    }
+    for (const ReservedRoom& Room : ReservedRooms)
+        if (Room.Title == Title) return Room.Width;
     char Text[64];
     std::snprintf(Text, sizeof Text, "%s%s", Title, RESERVED_DIGITS);
-    return WidthOf(Text);
+    ReservedRooms.push_back({Title, WidthOf(Text)});
+    return ReservedRooms.back().Width;
 }
 
 int RoomFor(const char* Title, int Number) {
@@ -151,6 +172,7 @@ std::string Capitalised(std::string Text) {
 }  // namespace
 
 void PlaceDisplays(const Rect& Client) {
+    LayoutNumber = LayoutNumber + 1;   // the font may have changed with the screen
     const TextSize Line = CanvasTextSize(MainPresentationSpace, "Time = 0123456789 Enemy Ties Shield Fuel Shells");
     TimeDisplayX = Client.xLeft + EDGE_MARGIN;
     TimeDisplayY = Client.yTop - std::max(20, Line.Ascent + 4);
@@ -242,10 +264,10 @@ void ShowPlayerStatus() {
     const bool Shown = StatusLineShown != 0;
     ShowStatus(Status[GREEN_SHIP], Player, Shown && Player != nullptr && Player->Kind == SHIP, false, TimeDisplayY);
     const ObjectStruct* Enemy = EnemyShip;
+    const bool RedWanted = Shown && Enemy != nullptr && Enemy->Kind == SHIP && SecondPlayerFliesRedShip();
+    if (!RedWanted && !Status[RED_SHIP].Drawn) return;
     const TextSize Line = CanvasTextSize(MainPresentationSpace, STATUS_TITLES[0]);
-    ShowStatus(Status[RED_SHIP], Enemy,
-               Shown && Enemy != nullptr && Enemy->Kind == SHIP && SecondPlayerFliesRedShip(), true,
-               TimeDisplayY - std::max(20, Line.Ascent + Line.Descent + 4));
+    ShowStatus(Status[RED_SHIP], Enemy, RedWanted, true, TimeDisplayY - std::max(20, Line.Ascent + Line.Descent + 4));
 }
 
 void ForgetPlayerStatus() {
