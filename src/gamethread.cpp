@@ -9,6 +9,7 @@
 #include "objects.h"
 #include "platform/canvas.h"
 #include "platform/kernel.h"
+#include "replay.h"
 #include "sound.h"
 #include "suspension.h"
 #include "utils.h"
@@ -55,6 +56,10 @@ void InitializeForGame() {
     ResetPilotMemory();
 }
 
+// Whether the game that CheckForEndOfGame ended last was asked to end (for
+// the recorder). Game thread.
+static int LastEndForced = 0;
+
 static bool Destroyed(const ObjectStruct* Ship) { return Ship != nullptr && Ship->Kind != SHIP; }
 
 int CheckForEndOfGame() {
@@ -82,6 +87,7 @@ int CheckForEndOfGame() {
             else ++Ties;
         }
         PlayerShip = nullptr;
+        LastEndForced = Forced ? 1 : 0;
         return 1;
     }
     const bool OutOfShells = Player != nullptr && EnemyShip != nullptr && Player->Shells == 0 && EnemyShip->Shells == 0;
@@ -105,8 +111,14 @@ int RunOneCycle(int TimerOverflow) {
     ShowPlayerStatus();
     ObjectStruct* Player = PlayerShip;
     TakePlayerControls(Player);
-    if (EnemyShip != nullptr) EnemyShipActions(EnemyShip, Player, EnemyPilotSkill);
+    // Replays (replay.h): the level the enemy flies at this cycle, the
+    // recorded one while a replay plays.
+    const auto Skill = static_cast<PilotSkill>(ReplayPilotSkill(EnemyPilotSkill));
+    if (EnemyShip != nullptr) EnemyShipActions(EnemyShip, Player, Skill);
     if (Player != nullptr && EnableAutoPlay != 0) EnemyShipActions(Player, EnemyShip);
+    // Replays: both ships' controls are set for the cycle; a recording takes
+    // them here, a replay puts its own in their place.
+    ReplayControls(Player, EnemyShip);
     MoveAndDisplayObjects();
     if (Player != nullptr) FireShells(Player);
     if (EnemyShip != nullptr) FireShells(EnemyShip);
@@ -119,6 +131,8 @@ int RunOneCycle(int TimerOverflow) {
 
 void GameThread(std::uint32_t) {
     for (;;) {
+        // Replays: the recorder takes the game's setting and random state.
+        ReplayGameStarts(EnemyPilotSkill);
         InitializeForGame();
         if (EnableLogFile != 0 && LogFile != nullptr) std::fprintf(LogFile, "\nNew Game\n");
         int TimerOverflow = 0;
@@ -138,5 +152,6 @@ void GameThread(std::uint32_t) {
             if (TakePauseEnded()) TimerOverflow = 0;
             Cycle = SaturatingAdd(Cycle, 1);
         }
+        ReplayGameEnds(LastEndForced);
     }
 }

@@ -194,6 +194,26 @@ static int WriteCfgLine(std::FILE* File, const CfgRow& Row) {
     return -1;
 }
 
+// Replays keep the scenario as these lines (replay.h).
+std::string ScenarioLine(const CfgRow& Row) {
+    char* Text = nullptr;
+    std::size_t Size = 0;
+    std::FILE* Memory = open_memstream(&Text, &Size);
+    if (Memory == nullptr) return Row.Key;
+    WriteCfgLine(Memory, Row);
+    std::fclose(Memory);
+    std::string Line(Text, Size);
+    std::free(Text);
+    if (!Line.empty() && Line.back() == '\n') Line.pop_back();
+    return Line;
+}
+
+bool ReadScenarioValue(const CfgRow& Row, const char* Value, void* Variable) {
+    CfgRow Into = Row;
+    Into.Variable = Variable;
+    return ReadCfgValue(Into, Value);
+}
+
 // Splits a line at its first "=" into key and value and folds the key to
 // lower case; false when there is no "=". The value keeps its letters: it
 // may name a file, and on Linux MyGame.cfg and mygame.cfg are two files.
