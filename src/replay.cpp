@@ -80,21 +80,22 @@ struct Reader {
         if (!Need(1)) return 0;
         return *At++;
     }
-    // At most Limit; a longer or over-long encoding is refused as What.
+    // At most Limit (below 2^32), in its shortest encoding; anything else
+    // is refused as What, so what is read writes back as the same bytes.
     std::uint64_t Varint(std::uint64_t Limit, const char* What) {
         std::uint64_t V = 0;
-        for (int Shift = 0; Shift < 64; Shift += 7) {
+        for (int Shift = 0; Shift < 35; Shift += 7) {
             if (!Need(1)) return 0;
             const unsigned char B = *At++;
             V |= static_cast<std::uint64_t>(B & 0x7fu) << Shift;
-            if ((B & 0x80u) == 0) {
-                if (V > Limit) {
-                    Fail(std::string("it gives ") + What + " of " + std::to_string(V) + ", more than " +
-                         std::to_string(Limit));
-                    return 0;
-                }
-                return V;
+            if ((B & 0x80u) != 0) continue;
+            if (B == 0 && Shift > 0) break;
+            if (V > Limit) {
+                Fail(std::string("it gives ") + What + " of " + std::to_string(V) + ", more than " +
+                     std::to_string(Limit));
+                return 0;
             }
+            return V;
         }
         Fail(std::string("it has a broken number for ") + What);
         return 0;

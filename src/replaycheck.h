@@ -31,3 +31,30 @@ struct HeadlessPlayback {
 // AfterCycle, when given, is called after every cycle with Context.
 HeadlessPlayback PlayReplayHeadless(const Replay& R, void (*AfterCycle)(void* Context) = nullptr,
                                     void* Context = nullptr);
+
+// ---------------------------------------------------------------------------
+// The test replays (tests/replays/NAME.tyrreplay, each with NAME.expect)
+
+// A black canvas of Field's size as MainPresentationSpace (the old one
+// destroyed), Screen and the texts placed for it, the score at 0 and the
+// world empty: where the test replays are recorded and played.
+void PrepareHeadlessField(const Rect& Field);
+// A 64-bit hash of every pixel of MainPresentationSpace.
+std::uint64_t PictureHash();
+
+// NAME.expect: the replay's length and end and the hash of the picture its
+// playback leaves.
+struct ReplayExpectation {
+    std::uint32_t Cycles = 0;
+    ReplayEnd End = REPLAY_UNFINISHED;
+    std::uint64_t Picture = 0;
+};
+std::string FormatExpectation(const ReplayExpectation& E);
+bool ParseExpectation(const std::string& Text, ReplayExpectation* E);
+
+// Plays R on a prepared field and returns what its expectation holds.
+HeadlessPlayback PlayForExpectation(const Replay& R, ReplayExpectation* Seen);
+// Plays the test replay Path against its .expect beside it: "" when it
+// plays as recorded and leaves the recorded picture, else what differs
+// ("plays differently from cycle 412", "its last picture differs").
+std::string CheckReplayFixture(const std::string& Path);

@@ -4,6 +4,7 @@
 // files are refused with a message that names them and why, and the run
 // keeps its last ten games.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -210,6 +211,23 @@ TEST_F(ReplayTest, TheRunKeepsItsLastTenGames) {
     EXPECT_EQ(PlayReplayHeadless(Kept.back()).State, PLAYBACK_DONE);
     // No game is recorded now.
     EXPECT_EQ(RunningReplay().Cycles, 0u);
+}
+
+// The recorded games of tests/replays play as they were recorded, with the
+// world's hash at every check and the last picture they left. When a change
+// to the rules breaks one on purpose, tools/tyrvane-replays records them
+// again and says which changed.
+TEST_F(ReplayTest, TheTestReplaysPlayAsRecorded) {
+    const std::filesystem::path Dir = std::filesystem::path(__FILE__).parent_path() / "replays";
+    int Played = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(Dir)) {
+        if (Entry.path().extension() != REPLAY_EXTENSION) continue;
+        SCOPED_TRACE(Entry.path().string());
+        EXPECT_EQ(CheckReplayFixture(Entry.path().string()), "");
+        ++Played;
+    }
+    EXPECT_GE(Played, 4) << "the test replays are missing from " << Dir;
+    EXPECT_TRUE(RecordedBoxes.empty());
 }
 
 // ---------------------------------------------------------------------------
