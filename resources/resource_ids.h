@@ -16,6 +16,8 @@ enum MenuId : int {
     IDM_NEW_GAME = 105,
     IDM_EXIT = 106,
     IDM_PAUSE = 107,
+    IDM_OPEN_REPLAY = 108,
+    IDM_SAVE_REPLAY = 109,
 
     IDM_OPTIONS = 201,
     IDM_ASTEROID_OPTIONS = 202,

@@ -37,7 +37,17 @@ void ShowNumber(const char* Title, int Number, int X, int Y, int Color) {
     CanvasCharString(MainPresentationSpace, Point{X, Y}, Text);
 }
 
+// Set by the main thread while the game thread stands; read each cycle.
+static Relaxed<int> ScoreShowsReplay{0};
+
+void SetScoreShowsReplay(int Replay) { ScoreShowsReplay = Replay; }
+
 void ShowScore(int Color) {
+    if (ScoreShowsReplay != 0) {
+        CanvasSetColor(MainPresentationSpace, Color);
+        CanvasCharString(MainPresentationSpace, Point{PlayerWinsDisplayX, PlayerWinsDisplayY}, "Replay");
+        return;
+    }
     ShowNumber("You = ", PlayerWins, PlayerWinsDisplayX, PlayerWinsDisplayY, Color);
     ShowNumber("Enemy = ", EnemyWins, EnemyWinsDisplayX, EnemyWinsDisplayY, Color);
     ShowNumber("Ties = ", Ties, TiesDisplayX, TiesDisplayY, Color);

@@ -16,8 +16,11 @@ void RepositionDisplays();
 
 // Game thread. Title and Number as one text at X, Y in Color.
 void ShowNumber(const char* Title, int Number, int X, int Y, int Color);
-// The three score texts in Color (black erases them).
+// The three score texts in Color (black erases them); while a replay
+// plays, the one text "Replay" in their place.
 void ShowScore(int Color);
+// Main thread, while the game thread stands: a replay plays (1) or not.
+void SetScoreShowsReplay(int Replay);
 // The status line as the player's ship now stands: drawn while it is
 // switched on and the ship exists, erased before its values or place
 // change and when it is switched off.

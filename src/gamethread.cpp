@@ -10,6 +10,7 @@
 #include "platform/canvas.h"
 #include "platform/kernel.h"
 #include "replay.h"
+#include "replayplay.h"
 #include "sound.h"
 #include "suspension.h"
 #include "utils.h"
@@ -151,6 +152,9 @@ void GameThread(std::uint32_t) {
             if (ThreadLeaveSafePoint() == 0) return;
             if (TakePauseEnded()) TimerOverflow = 0;
             Cycle = SaturatingAdd(Cycle, 1);
+            // Replays (replayplay.h): while one plays in the window the
+            // ticks are its own; this game goes on from here afterwards.
+            if (WatchReplay(InitializeForGame, RunOneCycle) == 0) return;
         }
         ReplayGameEnds(LastEndForced);
     }

@@ -29,6 +29,7 @@
 #include "platform/preferences.h"
 #include "platform/wavedevice.h"
 #include "platform/window.h"
+#include "replayplay.h"
 #include "resources/resource_ids.h"
 #include "sound.h"
 #include "utils.h"
@@ -164,6 +165,8 @@ int TyrvaneMain() {
     InitializeSounds();
     GameThreadId = StartThread(GameThread, 0, GAME_THREAD_STACK_BYTES);
     StartGameControllers(MainClientWindow, IDM_PAUSE);
+    // A replay named on the command line plays once the game runs.
+    OpenPendingReplay();
     RunMessageLoop();
     StopGameControllers();
     ShutDown();

@@ -75,7 +75,7 @@ TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
     }
     const std::vector<std::string> Expected = {
         "&File", "  &Open… | Ctrl+O", "  &New…", "  &Save | Ctrl+S", "  Save &As… | Ctrl+Shift+S", "-",
-        "  New &Game | Ctrl+N", "  &Pause\tP [ ]", "  &Exit | Ctrl+Q",
+        "  Open &Replay…", "  Save Rep&lay…", "-", "  New &Game | Ctrl+N", "  &Pause\tP [ ]", "  &Exit | Ctrl+Q",
         "&Options", "  &Asteroids…", "  &Display…", "  &Enemy…", "  &General…", "  &Keys…", "  &Player…",
         "  &Spaceship…", "  &Sound…", "-", "  &Defaults", "  &Revert",
         "&View", "  &Full screen\tF11 [ ]", "  &Status line [ ]", "-", "  &Pause when inactive [ ]",
