@@ -146,8 +146,8 @@ bool PutGameBack() {
 
 void ShowBanner() {
     std::string Text;
-    if (State == FINISHED) Text = "End of the replay: Esc goes back to the game";
-    else if (Paused != 0) Text = std::string("Replay paused: → steps, P goes on");
+    if (State == FINISHED) Text = "End of replay";
+    else if (Paused != 0) Text = "Paused";
     else if (ReplaySpeedLevel != REPLAY_NORMAL_SPEED) Text = std::string("Replay ") + SpeedNames[ReplaySpeedLevel.load()];
     else if (KeepScore == 0) Text = "Replay";
     SetClientBanner(Text.c_str());

@@ -5,6 +5,9 @@
 //                                DIR/NAME.tyrreplay with DIR/NAME.expect, and
 //                                says which changed (and from which cycle the
 //                                old one plays differently now)
+//   tyrvane-replays play FILE...  plays each replay headless and says whether
+//                                the world agreed with its recording at every
+//                                check (no .expect needed: any saved game)
 //   tyrvane-replays check PATH... plays each replay (a directory: every
 //                                *.tyrreplay in it) headless against its
 //                                .expect and says which differ
@@ -138,13 +141,35 @@ bool Check(const std::vector<std::string>& Paths) {
     return Failed == 0 && !Files.empty();
 }
 
+bool Play(const std::vector<std::string>& Files) {
+    int Failed = 0;
+    for (const std::string& File : Files) {
+        Replay R;
+        if (ReadReplayFile(File.c_str(), &R) == 0) {
+            ++Failed;
+            continue;
+        }
+        PrepareHeadlessField(R.Field);
+        const HeadlessPlayback Played = PlayReplayHeadless(R);
+        if (Played.State == PLAYBACK_DONE) {
+            std::printf("%s: plays as recorded (%u cycles, %zu checks agree)\n", File.c_str(), R.Cycles,
+                        R.Hashes.size() + 1);
+        } else {
+            std::printf("%s: plays differently from cycle %u\n", File.c_str(), Played.DiffersAt);
+            ++Failed;
+        }
+    }
+    return Failed == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool Recording = argc == 3 && std::strcmp(argv[1], "record") == 0;
     const bool Checking = argc >= 3 && std::strcmp(argv[1], "check") == 0;
-    if (!Recording && !Checking) {
-        std::fprintf(stderr, "usage: tyrvane-replays record DIR | check PATH...\n");
+    const bool Playing = argc >= 3 && std::strcmp(argv[1], "play") == 0;
+    if (!Recording && !Checking && !Playing) {
+        std::fprintf(stderr, "usage: tyrvane-replays record DIR | check PATH... | play FILE...\n");
         return 2;
     }
     SetMessageBoxHook([](const char*, const char* Text, MessageBoxIcon) {
@@ -154,5 +179,6 @@ int main(int argc, char** argv) {
     SetDefaults(Tyrvane);
     ResetGame();
     if (Recording) return Record(argv[2]) ? 0 : 1;
+    if (Playing) return Play(std::vector<std::string>(argv + 2, argv + argc)) ? 0 : 1;
     return Check(std::vector<std::string>(argv + 2, argv + argc)) ? 0 : 1;
 }
