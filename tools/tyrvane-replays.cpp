@@ -14,8 +14,9 @@
 //
 // A change to the world's rules makes the old replays play differently: the
 // check names the first cycle at which each does. Changing the rules on
-// purpose means recording them again with this tool. Exit status 0; 1 when a
-// check fails; 2 for a bad argument.
+// purpose means recording them again with this tool. Without arguments it
+// only says how it is used (the build runs every tool so in the run
+// directory). Exit status 0; 1 when a check fails; 2 for a bad argument.
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -169,8 +170,8 @@ int main(int argc, char** argv) {
     const bool Checking = argc >= 3 && std::strcmp(argv[1], "check") == 0;
     const bool Playing = argc >= 3 && std::strcmp(argv[1], "play") == 0;
     if (!Recording && !Checking && !Playing) {
-        std::fprintf(stderr, "usage: tyrvane-replays record DIR | check PATH... | play FILE...\n");
-        return 2;
+        std::fprintf(argc == 1 ? stdout : stderr, "usage: tyrvane-replays record DIR | check PATH... | play FILE...\n");
+        return argc == 1 ? 0 : 2;
     }
     SetMessageBoxHook([](const char*, const char* Text, MessageBoxIcon) {
         std::fprintf(stderr, "tyrvane-replays: %s\n", Text);
