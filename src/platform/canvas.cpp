@@ -520,7 +520,7 @@ void CanvasResize(CanvasId Id, int Width, int Height) {
 }
 
 void CanvasSetScale(CanvasId Id, double Scale) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     Canvas* C = Find(Id);
     Scale = ScaleOf(Scale);
     if (C == nullptr || C->Picture.Scale == Scale) return;
@@ -532,7 +532,7 @@ void CanvasSetScale(CanvasId Id, double Scale) {
 }
 
 double CanvasScaleOf(CanvasId Id) {
-    std::lock_guard<std::mutex> Guard(CanvasLock);
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
     const Canvas* C = Find(Id);
     return C != nullptr ? C->Picture.Scale : 1.0;
 }
