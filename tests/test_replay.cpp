@@ -9,6 +9,12 @@
 #include <string>
 
 #include "enemy.h"
+#include "platform/desktop.h"
+#include "platform/kernel.h"
+#include "platform/window.h"
+#include "replayplay.h"
+#include "resources/resource_ids.h"
+#include "windowproc.h"
 #include "gamethread.h"
 #include "options.h"
 #include "replay.h"
@@ -228,6 +234,158 @@ TEST_F(ReplayTest, TheTestReplaysPlayAsRecorded) {
     }
     EXPECT_GE(Played, 4) << "the test replays are missing from " << Dir;
     EXPECT_TRUE(RecordedBoxes.empty());
+}
+
+// ---------------------------------------------------------------------------
+// In the window, against a running game thread
+
+class ReplayInTheWindow : public ReplayTest {
+protected:
+    void SetUp() override {
+        ReplayTest::SetUp();
+        EnableSound = 0;
+        WindowId Frame = 0, Client = 0;
+        ASSERT_EQ(CreateMainWindow("Tyrvane", MainWindowFunction, &Frame, &Client), 1);
+        MainClientWindow = Client;   // where the game thread posts the replay's end
+        DoNextCycle = EventSemCreate();
+    }
+    void TearDown() override {
+        StopGame();
+        SetClientBanner(nullptr);
+        DestroyMainWindow();
+        MainClientWindow = 0;
+        DoNextCycle = 0;
+        ReplayTest::TearDown();
+    }
+    void StartGame() { GameThreadId = StartThread(GameThread, 0, 1024 * 1024); }
+    void StopGame() {
+        if (GameThreadId == 0) return;
+        StopThread(GameThreadId, DoNextCycle);
+        GameThreadId = 0;
+    }
+    static void Key(std::uint16_t Code) { MainWindowFunction(2, WM_CHAR, 0, Code); }
+    // One tick, once the game has taken the last; false when it does not
+    // move on (Moves: whether the cycle count is to change).
+    static bool Tick(bool Moves = true) {
+        const int Before = Cycle;
+        EventSemPost(DoNextCycle);
+        for (int I = 0; I < 2000 && Moves; ++I) {
+            if (Cycle != Before) return true;
+            SleepMilliseconds(1);
+        }
+        if (!Moves) SleepMilliseconds(20);
+        return !Moves;
+    }
+};
+
+TEST_F(ReplayInTheWindow, AReplayPlaysWithItsKeysAndTheGameGoesOnExactlyWhereItWas) {
+    // A replay of another scenario on another field.
+    SetDefaults(Rocks);
+    PrepareHeadlessField(Rect{0, 0, 640, 480});
+    const Replay Watched = RecordScriptedGame(SCRIPT_RHYTHM, SKILL_PILOT, 21, 200);
+    ASSERT_EQ(WriteReplayFile("watched.tyrreplay", Watched), 1);
+    ResetWorld();
+    SetDefaults(Tyrvane);
+    EnableSound = 0;
+    EndGameTimerAmountS = 1000.0f;   // the game stays this one
+    RecomputeInternalParameters();
+    StartGame();
+    for (int I = 0; I < 60; ++I) ASSERT_TRUE(Tick());
+
+    // As from the command line.
+    OpenReplayAtStart("watched.tyrreplay");
+    OpenPendingReplay();
+    ASSERT_EQ(ReplayInWindow(), 1);
+    ASSERT_TRUE(Tick());
+    SleepMilliseconds(50);   // the tick that starts it also runs its cycle 0
+    EXPECT_EQ(Cycle, 1) << "the replay's first cycle ran";
+    EXPECT_EQ(EnableEnemy, 0) << "the replay's parameters";
+    for (int I = 0; I < 20; ++I) ASSERT_TRUE(Tick());
+    EXPECT_EQ(Cycle, 21);
+    // P stands it still; Right steps one cycle; P goes on; + doubles it.
+    Key('p');
+    EXPECT_STREQ(ClientBanner(), "Paused");
+    ASSERT_TRUE(Tick(false));
+    EXPECT_EQ(Cycle, 21);
+    Key(KEY_CODE_RIGHT);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Cycle, 22);
+    Key('p');
+    Key('+');
+    EXPECT_EQ(ReplaySpeed(), REPLAY_NORMAL_SPEED + 1);
+    ASSERT_TRUE(Tick());
+    SleepMilliseconds(20);
+    EXPECT_EQ(Cycle, 24);
+    Key('-');
+    // The keys do not steer, so the replay plays to its recorded end.
+    for (int I = 0; I < 400 && std::strcmp(ClientBanner(), "End of replay") != 0; ++I) {
+        Key(KEY_CODE_UP);
+        Tick(Cycle + 1 < static_cast<int>(Watched.Cycles));
+        ProcessPendingMessages();
+    }
+    EXPECT_STREQ(ClientBanner(), "End of replay");
+    EXPECT_EQ(Cycle, static_cast<int>(Watched.End == REPLAY_ENDED ? Watched.Cycles : Watched.Cycles - 1));
+    EXPECT_TRUE(RecordedBoxes.empty());
+
+    // Escape: the game that was kept aside goes on.
+    Key(KEY_CODE_ESCAPE);
+    EXPECT_EQ(ReplayInWindow(), 0);
+    EXPECT_EQ(EnableEnemy, 1);
+    EXPECT_EQ(Screen.Load().xRight, 800);
+    // The game thread waited for its tick in the replay's loop: that tick
+    // runs the game's next cycle, whose number is already set.
+    const int Next = Cycle;
+    EXPECT_GT(Next, 60);
+    ASSERT_TRUE(Tick(false));
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Cycle, Next + 1);
+    for (int I = 0; I < 300; ++I) ASSERT_TRUE(Tick());
+    // Ended, the game's recording plays back exactly: the replay in the
+    // middle changed nothing of it.
+    MainWindowFunction(2, WM_COMMAND, IDM_NEW_GAME, 0);
+    ASSERT_TRUE(Tick());
+    ASSERT_TRUE(Tick());
+    StopGame();
+    const std::vector<Replay> Games = RecentReplays();
+    ASSERT_FALSE(Games.empty());
+    EXPECT_GT(Games.back().Cycles, 360u);
+    EXPECT_EQ(Games.back().End, REPLAY_FORCED);
+    PrepareHeadlessField(Games.back().Field);
+    const HeadlessPlayback Played = PlayReplayHeadless(Games.back());
+    EXPECT_EQ(Played.State, PLAYBACK_DONE) << "from cycle " << Played.DiffersAt;
+}
+
+TEST_F(ReplayInTheWindow, AReplayThatPlaysDifferentlyStopsWithItsCycleAndTheGameGoesOn) {
+    SetDefaults(Rocks);
+    EndGameTimerAmountS = 30.0f;   // the field plays on after the ship is lost
+    RecomputeInternalParameters();
+    PrepareHeadlessField(Rect{0, 0, 800, 600});
+    Replay Changed = RecordScriptedGame(SCRIPT_RHYTHM, SKILL_PILOT, 22, 600);
+    ASSERT_EQ(Changed.Cycles, 600u);
+    Changed.Hashes[1] ^= 1u;   // as if the world had been another at cycle 256
+    ASSERT_EQ(WriteReplayFile("changed.tyrreplay", Changed), 1);
+    ResetWorld();
+    StartGame();
+    for (int I = 0; I < 10; ++I) ASSERT_TRUE(Tick());
+    const int Stood = Cycle;
+    OpenReplayAtStart("changed.tyrreplay");
+    OpenPendingReplay();
+    Key('+');
+    Key('+');
+    Key('+');   // eight times
+    for (int I = 0; I < 100 && RecordedBoxes.empty(); ++I) {
+        Tick(false);
+        ProcessPendingMessages();
+    }
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].Text, "This replay was made by another version and plays differently from cycle 256");
+    EXPECT_EQ(ReplayInWindow(), 0);
+    // The game goes on with the cycle after the one it stood at: the first
+    // tick runs it, the next counts on.
+    EXPECT_EQ(Cycle, Stood + 1);
+    ASSERT_TRUE(Tick(false));
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(Cycle, Stood + 2);
 }
 
 // ---------------------------------------------------------------------------
