@@ -15,6 +15,7 @@
 #include "platform/menu.h"
 #include "platform/desktop.h"
 #include "platform/preferences.h"
+#include "replay.h"
 #include "replayplay.h"
 #include "resources/resource_ids.h"
 #include "suspension.h"
@@ -47,6 +48,7 @@ void SetPaused(int Pause) {
         SuspendGameThread();
         ReleaseHeldKeys();
         SetClientBanner("Paused");
+        ReplayNotePause();   // the recording keeps where the game was paused
     } else {
         SetClientBanner(nullptr);
         // The ticks that came during the pause are no overrun.

@@ -493,6 +493,14 @@ void ReplayGameEnds(int Forced) {
     Recording.Game = Replay{};
 }
 
+void ReplayNotePause() {
+    if (Playing.State != PLAYBACK_OFF) return;
+    const std::lock_guard<std::mutex> Guard(Lock);
+    if (!Recording.Active) return;
+    std::vector<std::uint32_t>& Pauses = Recording.Game.PauseCycles;
+    if (Pauses.empty() || Pauses.back() != Recording.Game.Cycles) Pauses.push_back(Recording.Game.Cycles);
+}
+
 int ReplayPilotSkill(int Skill) {
     if (Playing.State == PLAYBACK_PLAYING) {
         const Replay& G = *Playing.Game;

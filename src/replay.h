@@ -136,6 +136,9 @@ void ReplayGameStarts(int Skill);
 // goes among the recent games.
 void ReplayGameEnds(int Forced);
 
+// Main thread: the game is paused before the cycle it would run next (a
+// pause while a replay plays belongs to no recording).
+void ReplayNotePause();
 // In RunOneCycle, before the pilots: the enemy's level for this cycle (the
 // recorded one while playing back, else Skill, which a recording notes).
 int ReplayPilotSkill(int Skill);

@@ -78,6 +78,7 @@ void SetParameterBits(const std::vector<std::uint32_t>& Bits) {
 // The game thread stands at its safe point in GameThread, after cycle
 // Cycle: everything of the running game goes aside.
 void KeepGameAside() {
+    ReplayNotePause();   // for its recording, watching a replay is a pause
     Replay Parameters;
     TakeCurrentParameters(&Parameters);
     Kept.ParameterBits = Parameters.ParameterBits;

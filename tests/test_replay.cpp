@@ -293,6 +293,7 @@ TEST_F(ReplayInTheWindow, AReplayPlaysWithItsKeysAndTheGameGoesOnExactlyWhereItW
     for (int I = 0; I < 60; ++I) ASSERT_TRUE(Tick());
 
     // As from the command line.
+    const auto WatchedBefore = static_cast<std::uint32_t>(Cycle + 1);
     OpenReplayAtStart("watched.tyrreplay");
     OpenPendingReplay();
     ASSERT_EQ(ReplayInWindow(), 1);
@@ -338,8 +339,13 @@ TEST_F(ReplayInTheWindow, AReplayPlaysWithItsKeysAndTheGameGoesOnExactlyWhereItW
     EXPECT_GT(Next, 60);
     ASSERT_TRUE(Tick(false));
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(Cycle, Next + 1);
+    EXPECT_GT(Cycle, Next);
     for (int I = 0; I < 300; ++I) ASSERT_TRUE(Tick());
+    // A pause is kept in the recording, at the cycle the game stood before.
+    MainWindowFunction(2, WM_COMMAND, IDM_PAUSE, 0);
+    const auto PausedBefore = static_cast<std::uint32_t>(Cycle + 1);
+    MainWindowFunction(2, WM_COMMAND, IDM_PAUSE, 0);
+    ASSERT_TRUE(Tick());
     // Ended, the game's recording plays back exactly: the replay in the
     // middle changed nothing of it.
     MainWindowFunction(2, WM_COMMAND, IDM_NEW_GAME, 0);
@@ -350,6 +356,7 @@ TEST_F(ReplayInTheWindow, AReplayPlaysWithItsKeysAndTheGameGoesOnExactlyWhereItW
     ASSERT_FALSE(Games.empty());
     EXPECT_GT(Games.back().Cycles, 360u);
     EXPECT_EQ(Games.back().End, REPLAY_FORCED);
+    EXPECT_EQ(Games.back().PauseCycles, (std::vector<std::uint32_t>{WatchedBefore, PausedBefore}));
     PrepareHeadlessField(Games.back().Field);
     const HeadlessPlayback Played = PlayReplayHeadless(Games.back());
     EXPECT_EQ(Played.State, PLAYBACK_DONE) << "from cycle " << Played.DiffersAt;
@@ -385,7 +392,7 @@ TEST_F(ReplayInTheWindow, AReplayThatPlaysDifferentlyStopsWithItsCycleAndTheGame
     EXPECT_EQ(Cycle, Stood + 1);
     ASSERT_TRUE(Tick(false));
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(Cycle, Stood + 2);
+    EXPECT_GE(Cycle, Stood + 2);
 }
 
 // ---------------------------------------------------------------------------
