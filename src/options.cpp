@@ -148,9 +148,9 @@ static bool ReadKeyCode(const char* Value, int* Code) {
     return false;
 }
 
-// Takes what can be taken of the value; true when all of it was.
-static bool ReadCfgValue(const CfgRow& Row, const char* Value) {
-    ASSERT_GAME_THREAD_STANDS();   // a scenario read into the parameters
+// Takes what can be taken of the value into Row's variable; true when all
+// of it was.
+static bool ReadValueInto(const CfgRow& Row, const char* Value) {
     switch (Row.Kind) {
     case CFG_INT:
     case CFG_FLAG:
@@ -169,6 +169,11 @@ static bool ReadCfgValue(const CfgRow& Row, const char* Value) {
     }
     }
     return false;
+}
+
+static bool ReadCfgValue(const CfgRow& Row, const char* Value) {
+    ASSERT_GAME_THREAD_STANDS();   // a scenario read into the parameters
+    return ReadValueInto(Row, Value);
 }
 
 // Returns the formatted line's printf result (negative on a write error).
@@ -208,10 +213,11 @@ std::string ScenarioLine(const CfgRow& Row) {
     return Line;
 }
 
+// Into a variable of the caller's, not a parameter: any thread, any time.
 bool ReadScenarioValue(const CfgRow& Row, const char* Value, void* Variable) {
     CfgRow Into = Row;
     Into.Variable = Variable;
-    return ReadCfgValue(Into, Value);
+    return ReadValueInto(Into, Value);
 }
 
 // Splits a line at its first "=" into key and value and folds the key to
