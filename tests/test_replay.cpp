@@ -250,6 +250,7 @@ protected:
         DoNextCycle = EventSemCreate();
     }
     void TearDown() override {
+        EndReplayInWindow();   // a test that failed in the middle of one
         StopGame();
         SetClientBanner(nullptr);
         DestroyMainWindow();
