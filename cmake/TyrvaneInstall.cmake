@@ -145,6 +145,8 @@ if(TYRVANE_OPTIONAL_DATA_PATHS)
 endif()
 install(FILES ${TYRVANE_DIST_DIR}/${TYRVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TYRVANE_DIST_DIR}/${TYRVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The replay files' type (*.tyrreplay), which the desktop entry opens.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/${TYRVANE_APP_ID}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 # Man pages are installed compressed, as Debian has them.
 find_program(TYRVANE_GZIP gzip REQUIRED)
 add_custom_command(

@@ -17,6 +17,8 @@ enum MenuId : int {
     IDM_NEW_GAME = 105,
     IDM_EXIT = 106,
     IDM_PAUSE = 107,
+    IDM_OPEN_REPLAY = 108,
+    IDM_SAVE_REPLAY = 109,
 
     // File > Scenarios: the six built-in scenarios, from IDM_SCENARIO_FIRST
     // to IDM_SCENARIO_LAST.

@@ -20,6 +20,8 @@
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
 #include "platform/preferences.h"
+#include "replay.h"
+#include "replayplay.h"
 #include "resources/resource_ids.h"
 #include "suspension.h"
 
@@ -86,6 +88,7 @@ void SetPaused(int Pause) {
         SuspendGameThread();
         ReleaseHeldKeys();
         SetClientBanner("Paused");
+        ReplayNotePause();   // the recording keeps where the game was paused
     } else {
         SetClientBanner(nullptr);
         // Screen was stored before, so the request hands it over.
@@ -364,6 +367,8 @@ static const MenuCommand MenuCommands[] = {
     {IDM_REVERT, IDM_REVERT, SUSPENDED, RevertCommand},
     {IDM_HELP, IDM_PRODUCT_INFORMATION, SUSPENDED, HelpCommand},
     {IDM_PAUSE, IDM_PAUSE, RUNNING, PauseCommand},            // suspends for as long as it lasts
+    {IDM_OPEN_REPLAY, IDM_OPEN_REPLAY, SUSPENDED, OpenReplayCommand},   // replayplay.h
+    {IDM_SAVE_REPLAY, IDM_SAVE_REPLAY, SUSPENDED, SaveReplayCommand},
     {IDM_FULL_SCREEN, IDM_FULL_SCREEN, RUNNING, FullScreenCommand},
     {IDM_STATUS_LINE, IDM_STATUS_LINE, RUNNING, StatusLineCommand},
     {IDM_PAUSE_WHEN_INACTIVE, IDM_PAUSE_WHEN_INACTIVE, RUNNING, PauseWhenInactiveCommand},
@@ -372,9 +377,19 @@ static const MenuCommand MenuCommands[] = {
     {IDM_SECOND_PLAYER_KEYS, IDM_SECOND_PLAYER_KEYS, SUSPENDED, SecondPlayerKeysCommand},
 };
 
+// Commands that read or write the scenario's parameters or files, or save
+// a replay, see the game's own: a replay that plays ends first (its
+// parameters are the replay's).
+static bool EndsReplay(int Id) {
+    return Id == IDM_OPEN || Id == IDM_NEW || Id == IDM_SAVE || Id == IDM_SAVE_AS || Id == IDM_NEW_GAME ||
+           Id == IDM_EXIT || (Id >= IDM_ASTEROID_OPTIONS && Id <= IDM_SOUND_OPTIONS) || Id == IDM_DEFAULTS ||
+           Id == IDM_REVERT || Id == IDM_SAVE_REPLAY;
+}
+
 int DoCommand(WindowId Handle, int Id) {
     for (const MenuCommand& Command : MenuCommands) {
         if (Id < Command.FirstId || Id > Command.LastId) continue;
+        if (EndsReplay(Id)) EndReplayInWindow();
         if (Command.Frame == SUSPENDED) WithGameSuspended(Command.Steps, Handle, Id);
         else Command.Steps(Handle, Id);
         // The command may have named another scenario file or changed it.
@@ -384,7 +399,10 @@ int DoCommand(WindowId Handle, int Id) {
     return 0;
 }
 
-int SaveBeforeClosing(WindowId) { return ExitSteps() ? 1 : 0; }
+int SaveBeforeClosing(WindowId) {
+    EndReplayInWindow();   // the save question is about the game's scenario
+    return ExitSteps() ? 1 : 0;
+}
 
 void HandleCommandKey(WindowId Handle, std::uint32_t Parm1, std::uint32_t Parm2) {
     static const struct {

@@ -202,6 +202,11 @@ void ShowNumber(const char* Title, int Number, int X, int Y, int Color) {
     CanvasCharString(MainPresentationSpace, Point{X, Y}, Text);
 }
 
+// Set by the main thread while the game thread stands; read each cycle.
+static Relaxed<int> ScoreShowsReplay{0};
+
+void SetScoreShowsReplay(int Replay) { ScoreShowsReplay = Replay; }
+
 static void DrawScore(int Titles, int Color) {
     const char* const* Title = ScoreTitles(Titles);
     ShowNumber(Title[0], PlayerWins, PlayerWinsDisplayX, PlayerWinsDisplayY, Color);
@@ -212,6 +217,11 @@ static void DrawScore(int Titles, int Color) {
 // Black erases the titles the field shows; another colour draws the titles
 // of who plays now, erasing the others first.
 void ShowScore(int Color) {
+    if (ScoreShowsReplay != 0) {
+        CanvasSetColor(MainPresentationSpace, Color);
+        CanvasCharString(MainPresentationSpace, Point{PlayerWinsDisplayX, PlayerWinsDisplayY}, "Replay");
+        return;
+    }
     const int Wanted = SecondPlayerFliesRedShip() ? 1 : 0;
     if (Color != CLR_BLACK && Wanted != ScoreTitlesShown) {
         DrawScore(ScoreTitlesShown, CLR_BLACK);

@@ -30,8 +30,11 @@ int DisplaysMinimumWidth();
 void ShowNumber(const char* Title, int Number, int X, int Y, int Color);
 // The three score texts in Color: black erases them as they were drawn;
 // another colour draws them with the titles of who plays now ("You",
-// "Enemy"; "Green", "Red" for two players).
+// "Enemy"; "Green", "Red" for two players); while a replay plays, the one
+// text "Replay" in their place.
 void ShowScore(int Color);
+// Main thread, while the game thread stands: a replay plays (1) or not.
+void SetScoreShowsReplay(int Replay);
 // The status lines as the ships now stand: each drawn while the line is
 // switched on and its ship exists (the red ship's only while a second
 // player flies it), erased before its values or place change and when it

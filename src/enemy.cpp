@@ -5,6 +5,9 @@
 #include "enemy.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
+
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -325,6 +328,17 @@ int LookAhead(int Threshold, const PilotSkillRow& Row) {
 void ResetPilotMemory() {
     for (PilotMemory& Memory : Memories) Memory = PilotMemory{};
 }
+
+static_assert(sizeof Memories <= sizeof(PilotMemoryCopy::Bytes) && std::is_trivially_copyable_v<PilotMemory>,
+              "the copy holds the pilots' memory");
+
+PilotMemoryCopy SavePilotMemory() {
+    PilotMemoryCopy Copy{};
+    std::memcpy(Copy.Bytes, Memories, sizeof Memories);
+    return Copy;
+}
+
+void RestorePilotMemory(const PilotMemoryCopy& Copy) { std::memcpy(Memories, Copy.Bytes, sizeof Memories); }
 
 void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent) {
     EnemyShipActions(Ship, Opponent, SKILL_PILOT);

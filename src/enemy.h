@@ -68,6 +68,13 @@ void EnemyShipActions(ObjectStruct* Ship, ObjectStruct* Opponent, PilotSkill Ski
 // shots in the air, what it decided): called as a game starts. A pilot also forgets by itself
 // when it finds the cycle count did not go on by one since its last call.
 void ResetPilotMemory();
+// What the pilots remember, copied aside and back: a game kept aside while a
+// replay plays goes on with its pilots as they were (replayplay.h).
+struct PilotMemoryCopy {
+    alignas(8) unsigned char Bytes[640];
+};
+PilotMemoryCopy SavePilotMemory();
+void RestorePilotMemory(const PilotMemoryCopy& Copy);
 ObjectStruct* FindIncomingObjects(ObjectStruct* Target);
 int IsPotentialCollision(float P1x, float P1y, float V1x, float V1y, float P2x, float P2y, float V2x,
                          float V2y, float Distance, int* Earliest, int* Latest);

@@ -11,6 +11,8 @@
 #include "objects.h"
 #include "platform/canvas.h"
 #include "platform/kernel.h"
+#include "replay.h"
+#include "replayplay.h"
 #include "sound.h"
 #include "suspension.h"
 #include "utils.h"
@@ -77,6 +79,10 @@ void InitializeForGame() {
     EnemyFate = ShipFate{EnemyShip != nullptr, false, CAUSE_NONE};
 }
 
+// Whether the game that CheckForEndOfGame ended last was asked to end (for
+// the recorder). Game thread.
+static int LastEndForced = 0;
+
 static bool Destroyed(const ObjectStruct* Ship) { return Ship != nullptr && Ship->Kind != SHIP; }
 
 int CheckForEndOfGame() {
@@ -104,6 +110,7 @@ int CheckForEndOfGame() {
             else ++Ties;
         }
         PlayerShip = nullptr;
+        LastEndForced = Forced ? 1 : 0;
         return 1;
     }
     const bool OutOfShells = Player != nullptr && EnemyShip != nullptr && Player->Shells == 0 && EnemyShip->Shells == 0;
@@ -160,12 +167,17 @@ int RunOneCycle(int TimerOverflow, const CycleInput& People) {
     // choices as they were.
     ObjectStruct* Player = PlayerShip;
     CycleInput Input = People;
-    const bool SecondPlayerFlies = SecondPlayerFliesRedShip();
-    if (EnemyShip != nullptr && !SecondPlayerFlies)
-        Input.Ship[RED_SHIP] = PilotInput(EnemyShip, Player, EnemyPilotSkill);
+    // Replays (replay.h): who flies the red ship and at what level, the
+    // recorded ones while a replay plays.
+    const bool SecondPlayerFlies = ReplayTwoPlayers(SecondPlayerFliesRedShip() ? 1 : 0) != 0;
+    const auto Skill = static_cast<PilotSkill>(ReplayPilotSkill(EnemyPilotSkill));
+    if (EnemyShip != nullptr && !SecondPlayerFlies) Input.Ship[RED_SHIP] = PilotInput(EnemyShip, Player, Skill);
     if (Player != nullptr && EnableAutoPlay != 0) Input.Ship[GREEN_SHIP] = PilotInput(Player, EnemyShip, SKILL_PILOT);
     ApplyShipInput(Player, Input.Ship[GREEN_SHIP]);
     ApplyShipInput(EnemyShip, Input.Ship[RED_SHIP]);
+    // Replays: both ships' controls are set for the cycle; a recording takes
+    // them here, a replay puts its own in their place.
+    ReplayControls(Player, EnemyShip);
     MoveAndDisplayObjects();
     if (Player != nullptr) FireShells(Player);
     if (EnemyShip != nullptr) FireShells(EnemyShip);
@@ -239,6 +251,8 @@ static StartWait WaitForFirstPress() {
 
 void GameThread(std::uint32_t) {
     for (;;) {
+        // Replays: the recorder takes the game's setting and random state.
+        ReplayGameStarts(EnemyPilotSkill);
         InitializeForGame();
         if (EnableLogFile != 0 && LogFile != nullptr) std::fprintf(LogFile, "\nNew Game\n");
         int TimerOverflow = 0;
@@ -257,6 +271,10 @@ void GameThread(std::uint32_t) {
             CanvasFrameDone(MainPresentationSpace);
             if (!WaitForTick(&TimerOverflow)) return;
             Cycle = SaturatingAdd(Cycle, 1);
+            // Replays (replayplay.h): while one plays in the window the
+            // ticks are its own; this game goes on from here afterwards.
+            if (WatchReplay(InitializeForGame, RunOneCycle) == 0) return;
         }
+        ReplayGameEnds(LastEndForced);
     }
 }

@@ -162,9 +162,9 @@ static bool ReadKeyCode(const char* Value, int* Code) {
     return false;
 }
 
-// Takes what can be taken of the value; true when all of it was.
-static bool ReadCfgValue(const CfgRow& Row, const char* Value) {
-    ASSERT_GAME_THREAD_STANDS();   // a scenario read into the parameters
+// Takes what can be taken of the value into Row's variable; true when all
+// of it was.
+static bool ReadValueInto(const CfgRow& Row, const char* Value) {
     switch (Row.Kind) {
     case CFG_INT:
     case CFG_FLAG:
@@ -183,6 +183,11 @@ static bool ReadCfgValue(const CfgRow& Row, const char* Value) {
     }
     }
     return false;
+}
+
+static bool ReadCfgValue(const CfgRow& Row, const char* Value) {
+    ASSERT_GAME_THREAD_STANDS();   // a scenario read into the parameters
+    return ReadValueInto(Row, Value);
 }
 
 // Returns the formatted line's printf result (negative on a write error).
@@ -206,6 +211,27 @@ static int WriteCfgLine(std::FILE* File, const CfgRow& Row) {
                             static_cast<int>(*static_cast<const std::uint32_t*>(Row.Variable)));
     }
     return -1;
+}
+
+// Replays keep the scenario as these lines (replay.h).
+std::string ScenarioLine(const CfgRow& Row) {
+    char* Text = nullptr;
+    std::size_t Size = 0;
+    std::FILE* Memory = open_memstream(&Text, &Size);
+    if (Memory == nullptr) return Row.Key;
+    WriteCfgLine(Memory, Row);
+    std::fclose(Memory);
+    std::string Line(Text, Size);
+    std::free(Text);
+    if (!Line.empty() && Line.back() == '\n') Line.pop_back();
+    return Line;
+}
+
+// Into a variable of the caller's, not a parameter: any thread, any time.
+bool ReadScenarioValue(const CfgRow& Row, const char* Value, void* Variable) {
+    CfgRow Into = Row;
+    Into.Variable = Variable;
+    return ReadValueInto(Into, Value);
 }
 
 // Splits a line at its first "=" into key and value and folds the key to

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "globals.h"
 
@@ -44,6 +45,12 @@ struct ParameterRange {
 std::span<const ParameterRange> ParameterRanges();
 // The range of the parameter at Variable, or null for one without (a flag).
 const ParameterRange* RangeOf(const void* Variable);
+// For replays, which keep a scenario as the file's lines: Row's line as the
+// scenario file writes it (without its line end), and a value read as the
+// reader reads it into Variable (which has Row's kind) instead of Row's
+// own variable; true when the whole value was taken.
+std::string ScenarioLine(const CfgRow& Row);
+bool ReadScenarioValue(const CfgRow& Row, const char* Value, void* Variable);
 
 int SetDefaultOptions();          // the Tyrvane scenario; returns 1
 int SetDefaults(Game G);          // one built-in scenario; returns 1 (0 for no scenario)

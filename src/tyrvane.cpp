@@ -30,6 +30,7 @@
 #include "platform/preferences.h"
 #include "platform/wavedevice.h"
 #include "platform/window.h"
+#include "replayplay.h"
 #include "resources/resource_ids.h"
 #include "sound.h"
 #include "utils.h"
@@ -181,6 +182,8 @@ int TyrvaneMain() {
     SetFirstStartWaits(PlatformTakesKeys());
     GameThreadId = StartThread(GameThread, 0, GAME_THREAD_STACK_BYTES);
     StartGameControllers(MainClientWindow, IDM_PAUSE);
+    // A replay named on the command line plays once the game runs.
+    OpenPendingReplay();
     RunMessageLoop();
     StopGameControllers();
     ShutDown();

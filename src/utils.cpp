@@ -149,6 +149,8 @@ void SeedRandom(std::uint32_t Seed) {
     RandomState = Seed != 0 ? Seed : RANDOM_DEFAULT_SEED;
 }
 
+std::uint32_t RandomGeneratorState() { return RandomState; }
+
 int TruncateToInt(double Value) {
     if (std::isnan(Value)) return 0;
     if (Value >= static_cast<double>(INT_MAX)) return INT_MAX;

@@ -64,6 +64,9 @@ char* FormatFloat(double Value, char* Buffer, std::size_t Size);
 constexpr std::uint32_t RANDOM_DEFAULT_SEED = 0x2545f491u;
 int Random();
 void SeedRandom(std::uint32_t Seed);
+// The generator's state (never 0): SeedRandom with it goes on from here,
+// as replays need.
+std::uint32_t RandomGeneratorState();
 
 // Float-to-int conversions that never overflow: out-of-range values saturate
 // at the int limits and NaN gives 0.

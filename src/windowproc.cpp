@@ -17,6 +17,7 @@
 #include "platform/menu.h"
 #include "platform/gamecontroller.h"
 #include "platform/wavedevice.h"
+#include "replayplay.h"
 #include "sound.h"
 #include "suspension.h"
 
@@ -66,7 +67,9 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
         // hands the new Screen over; the game thread takes the request once
         // a cycle (CheckForEndOfGame).
         const Rect Client = QueryWindowRect(Handle);
-        const Rect Before = Screen.Load();
+        // While a replay plays on its own field, the window's is the game's
+        // kept aside (replayplay.h).
+        const Rect Before = WindowGameField();
         const bool Resized = !SameRect(Client, Before);
         const bool Paused = GamePaused() != 0;
         if (Resized) {
@@ -86,9 +89,14 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
         return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
     }
     case WM_CHAR:
+        // While a replay plays it takes the keys: they do not steer.
+        if (ReplayKey(Parm1, Parm2)) return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
         HandleKey(Parm1, Parm2);
         HandleCommandKey(Handle, Parm1, Parm2);
         return DefaultWindowProcedure(Handle, Mess, Parm1, Parm2);
+    case WM_REPLAY_ENDED:
+        ReplayEnded();
+        return 0;
     case WM_GAMECONTROLLER:
         SetControllerControl(static_cast<int>(Parm1 >> 16), Parm1 & 0xffff, Parm2 != 0 ? 1 : 0);
         return 0;
