@@ -97,11 +97,16 @@ const std::string& NetDuelEndText(const NetDuel* Duel) { return Duel->EndText; }
 void NetDuelEnd(NetDuel* Duel, const std::string& Why) { EndHere(Duel, Why, true); }
 ShipSide NetDuelLocalShip(const NetDuel* Duel) { return Duel->Role == NETDUEL_HOST ? GREEN_SHIP : RED_SHIP; }
 std::uint32_t NetDuelCycles(const NetDuel* Duel) { return Duel->Next; }
+std::int64_t NetDuelLastAgreedCycle(const NetDuel* Duel) {
+    return Duel->AnyAgreed ? static_cast<std::int64_t>(Duel->LastAgreed) : -1;
+}
 bool NetDuelPeerPaused(const NetDuel* Duel) { return Duel->PeerPaused; }
 NetLinkTraffic NetDuelTraffic(const NetDuel* Duel) { return NetLinkTrafficOf(Duel->Link); }
 int NetDuelRoundTripMs(const NetDuel* Duel) {
+    // The greeting's round trip includes what the link's own measure may
+    // miss (the game's side of a slow line); the larger counts.
     const int Link = NetLinkRoundTripMs(Duel->Link);
-    return Link > 0 ? Link : Duel->MeasuredRoundTrip;
+    return Link > Duel->MeasuredRoundTrip ? Link : Duel->MeasuredRoundTrip;
 }
 
 void NetDuelSetPaused(NetDuel* Duel, bool Paused) {
@@ -261,38 +266,51 @@ static void Take(NetDuel* Duel, const NetMessage& Message) {
     }
 }
 
+// One message as it came from the link: counted against the limits,
+// decoded, and taken.
+static void TakeBytes(NetDuel* Duel, const std::vector<std::uint8_t>& Bytes) {
+    const std::int64_t Time = Now(Duel);
+    Duel->LastHeard = Time;
+    if (Time - Duel->WindowStart >= 1000) {
+        Duel->WindowStart = Time;
+        Duel->WindowMessages = 0;
+        Duel->WindowBytes = 0;
+    }
+    ++Duel->WindowMessages;
+    Duel->WindowBytes += Bytes.size();
+    if (Duel->WindowMessages > Duel->Options.MessagesPerSecond ||
+        Duel->WindowBytes > static_cast<std::size_t>(Duel->Options.BytesPerSecond)) {
+        EndHere(Duel,
+                "The other side sent more than this side takes in a second (" +
+                    std::to_string(Duel->Options.MessagesPerSecond) + " messages, " +
+                    std::to_string(Duel->Options.BytesPerSecond) + " bytes).",
+                true);
+        return;
+    }
+    NetMessage Message;
+    std::string Why;
+    if (!DecodeNetMessage(Bytes.data(), Bytes.size(), &Message, &Why)) {
+        EndHere(Duel, "The other side sent a message that cannot be used: " + Why + ".", true);
+        return;
+    }
+    Take(Duel, Message);
+}
+
+void NetDuelWait(NetDuel* Duel, int WaitMs) {
+    if (Duel->Phase == NETDUEL_ENDED) return;
+    std::vector<std::uint8_t> Bytes;
+    if (NetLinkReceive(Duel->Link, &Bytes, WaitMs)) TakeBytes(Duel, Bytes);
+}
+
 bool NetDuelService(NetDuel* Duel) {
     if (Duel->Phase == NETDUEL_ENDED) return false;
     const std::int64_t Time = Now(Duel);
-    if (NetLinkStateOf(Duel->Link) == NETLINK_CONNECTED && !Duel->HelloSent && Duel->Role == NETDUEL_HOST)
-        SendHello(Duel);
+    const NetLinkState State = NetLinkStateOf(Duel->Link);
+    // A host waits for its guest as long as it is asked to.
+    if (State == NETLINK_WAITING) Duel->LastHeard = Time;
+    if (State == NETLINK_CONNECTED && !Duel->HelloSent && Duel->Role == NETDUEL_HOST) SendHello(Duel);
     std::vector<std::uint8_t> Bytes;
-    while (Duel->Phase != NETDUEL_ENDED && NetLinkReceive(Duel->Link, &Bytes, 0)) {
-        Duel->LastHeard = Time;
-        if (Time - Duel->WindowStart >= 1000) {
-            Duel->WindowStart = Time;
-            Duel->WindowMessages = 0;
-            Duel->WindowBytes = 0;
-        }
-        ++Duel->WindowMessages;
-        Duel->WindowBytes += Bytes.size();
-        if (Duel->WindowMessages > Duel->Options.MessagesPerSecond ||
-            Duel->WindowBytes > static_cast<std::size_t>(Duel->Options.BytesPerSecond)) {
-            EndHere(Duel,
-                    "The other side sent more than this side takes in a second (" +
-                        std::to_string(Duel->Options.MessagesPerSecond) + " messages, " +
-                        std::to_string(Duel->Options.BytesPerSecond) + " bytes).",
-                    true);
-            break;
-        }
-        NetMessage Message;
-        std::string Why;
-        if (!DecodeNetMessage(Bytes.data(), Bytes.size(), &Message, &Why)) {
-            EndHere(Duel, "The other side sent a message that cannot be used: " + Why + ".", true);
-            break;
-        }
-        Take(Duel, Message);
-    }
+    while (Duel->Phase != NETDUEL_ENDED && NetLinkReceive(Duel->Link, &Bytes, 0)) TakeBytes(Duel, Bytes);
     if (Duel->Phase == NETDUEL_ENDED) return false;
     if (NetLinkStateOf(Duel->Link) == NETLINK_CLOSED) {
         EndHere(Duel, Duel->PeerGreeted ? "The connection to the other side was lost."

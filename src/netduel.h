@@ -68,6 +68,9 @@ void NetDuelFinish(NetDuel* Duel);
 void NetDuelOffer(NetDuel* Duel, const NetDuelSetup& Setup);
 // Takes what has arrived and keeps the time-outs; false once the duel has ended.
 bool NetDuelService(NetDuel* Duel);
+// Waits up to WaitMs for the next message from the other side (on an ENet
+// link; the in-memory link never waits) and takes it.
+void NetDuelWait(NetDuel* Duel, int WaitMs);
 NetDuelPhase NetDuelPhaseOf(const NetDuel* Duel);
 // The setup both sides play (the input delay chosen): valid while playing.
 const NetDuelSetup& NetDuelSetupOf(const NetDuel* Duel);
@@ -86,6 +89,8 @@ ShipSide NetDuelLocalShip(const NetDuel* Duel);
 bool NetDuelNextInput(NetDuel* Duel, ShipControls Local, CycleInput* Input);
 // After the cycle NetDuelNextInput gave: Hash is the world's (WorldHash).
 void NetDuelPlayed(NetDuel* Duel, std::uint64_t Hash);
+// The last cycle whose world hashes both sides found the same, or -1.
+std::int64_t NetDuelLastAgreedCycle(const NetDuel* Duel);
 // Cycles played in the duel so far (across its games).
 std::uint32_t NetDuelCycles(const NetDuel* Duel);
 

@@ -337,6 +337,8 @@ NetLinkState NetLinkStateOf(NetLink* Link) {
     if (Link == nullptr) return NETLINK_CLOSED;
     if (Link->Enet) {
         std::lock_guard<std::mutex> Guard(Link->Enet->Lock);
+        // Closed once everything that came before the goodbye is taken.
+        if (Link->Enet->State == NETLINK_CLOSED && !Link->Enet->Incoming.empty()) return NETLINK_CONNECTED;
         return Link->Enet->State;
     }
     const Direction& Way = Link->Memory->Toward[Link->Side];
