@@ -9,6 +9,7 @@
 #include "gamethread.h"
 #include "logfile.h"
 #include "messages.h"
+#include "netplay.h"
 #include "options.h"
 #include "platform/window.h"
 #include "platform/canvas.h"
@@ -57,6 +58,7 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
             CheckLogFile();   // a full disk is told once, and the log stops
         }
         OldTime = Now;
+        NetPlayTick();
         EventSemPost(DoNextCycle);
         return 0;
     }
@@ -67,7 +69,8 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
         // a cycle (CheckForEndOfGame).
         const Rect Client = QueryWindowRect(Handle);
         const Rect Before = Screen.Load();
-        const bool Resized = !SameRect(Client, Before);
+        // A network duel keeps the host's field, whatever this window's size.
+        const bool Resized = !SameRect(Client, Before) && !NetPlayHoldsField();
         const bool Paused = GamePaused() != 0;
         if (Resized) {
             Screen.Store(Client);

@@ -1,10 +1,11 @@
-// tyrvane-netduel-test: one side of a network duel over real ENet, played
+// tyrvane_netduel_test (not run by the run directory's set-up, which runs the
+// tyrvane-* tools): one side of a network duel over real ENet, played
 // headless by a scripted player, for the two-process tests and for
 // measuring the duel's traffic and latency.
 //
-//   tyrvane-netduel-test host PORT_FILE [OPTIONS]   listens on a free port
+//   tyrvane_netduel_test host PORT_FILE [OPTIONS]   listens on a free port
 //                                                   and writes it to PORT_FILE
-//   tyrvane-netduel-test join PORT [OPTIONS]        joins the host on localhost
+//   tyrvane_netduel_test join PORT [OPTIONS]        joins the host on localhost
 //
 //   --cycles N        play N cycles of the duel (default 3008; rounded up to a
 //                     cycle with a world hash), then say goodbye
@@ -59,7 +60,7 @@ bool ParseNumber(const char* Text, long Low, long High, long* Value) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: tyrvane-netduel-test host PORT_FILE | join PORT  [--cycles N] [--paced] "
+    std::fprintf(stderr, "usage: tyrvane_netduel_test host PORT_FILE | join PORT  [--cycles N] [--paced] "
                          "[--delay MS] [--loss PERCENT] [--plant-desync CYCLE] [--stall-after CYCLE]\n");
     return 2;
 }
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     }
     Cycles = (Cycles + NETDUEL_HASH_EVERY - 1) / NETDUEL_HASH_EVERY * NETDUEL_HASH_EVERY;
     SetMessageBoxHook([](const char*, const char* Text, MessageBoxIcon) {
-        std::fprintf(stderr, "tyrvane-netduel-test: %s\n", Text);
+        std::fprintf(stderr, "tyrvane_netduel_test: %s\n", Text);
         return MBID_OK;
     });
 
