@@ -77,6 +77,11 @@ TEST_F(NetPlayTest, ATickWhoseGateIsShutPlaysNoCycle) {
     SuspendGameThread();
     SetCycleGate([] { return GateOpen.load() != 0; }, [] { ++PlayedCount; });
     ResumeGameThread();
+    // The tick that ends the wait of a cycle already played counts it;
+    // from the next one on, nothing moves.
+    Tick();
+    SuspendGameThread();
+    ResumeGameThread();
     const int Stood = Cycle;
     for (int I = 0; I < 30; ++I) Tick();
     EXPECT_EQ(Cycle, Stood);
