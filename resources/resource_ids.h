@@ -19,6 +19,7 @@ enum MenuId : int {
     IDM_PAUSE = 107,
     IDM_OPEN_REPLAY = 108,
     IDM_SAVE_REPLAY = 109,
+    IDM_NET_DUEL = 127,
 
     // File > Scenarios: the six built-in scenarios, from IDM_SCENARIO_FIRST
     // to IDM_SCENARIO_LAST.
@@ -82,6 +83,14 @@ enum OptionDialogId : int {
 // The second player's keys (Game > Second player's keys), a dialog of the
 // same kind outside the scenario: its keys are desktop preferences.
 constexpr int IDD_SECOND_PLAYER_KEYS = 90;
+
+// File > Network duel: host a game or join one, and its controls.
+constexpr int IDD_NET_DUEL = 110;
+constexpr int IDC_NET_PORT = 1110;
+constexpr int IDC_NET_ADDRESS = 1111;
+constexpr int IDC_NET_ADDRESSES = 1112;
+constexpr int IDC_NET_HOST = 1113;
+constexpr int IDC_NET_JOIN = 1114;
 
 // The product information box (Help > Product Information) and its text.
 constexpr int IDD_PRODUCT_INFORMATION = 100;

@@ -13,6 +13,7 @@
 #include "enemy.h"
 #include "help.h"
 #include "messages.h"
+#include "netplay.h"
 #include "options.h"
 #include "platform/window.h"
 #include "platform/messagebox.h"
@@ -98,6 +99,7 @@ void SetPaused(int Pause) {
         ResumeGameThreadAfterPause();
     }
     CheckMenuItem(IDM_PAUSE, Paused);
+    NetPlayPaused(Paused);
 }
 
 int GamePaused() { return Paused; }
@@ -281,7 +283,9 @@ static bool ExitSteps() {
 }
 
 static void ExitCommand(WindowId Handle, int) {
-    if (ExitSteps()) PostWindowMessage(Handle, WM_QUIT, 0, 0);
+    if (!ExitSteps()) return;
+    EndNetPlay();   // the other side hears goodbye
+    PostWindowMessage(Handle, WM_QUIT, 0, 0);
 }
 
 static void OptionsCommand(WindowId Handle, int Id) {
@@ -341,6 +345,8 @@ static void ScenarioCommand(WindowId, int Id) {
     ForceNewGame = 1;
 }
 
+static void NetDuelCommand(WindowId Handle, int) { NetworkDuelCommand(Handle); }
+
 static void HelpCommand(WindowId Handle, int Id) {
     DoMenuHelp(Handle, WM_COMMAND, static_cast<std::uint32_t>(Id), 0);
 }
@@ -361,6 +367,7 @@ static const MenuCommand MenuCommands[] = {
     {IDM_SAVE, IDM_SAVE, RUNNING, SaveCommand},              // only reads parameters
     {IDM_SAVE_AS, IDM_SAVE_AS, SUSPENDED, SaveAsCommand},
     {IDM_NEW_GAME, IDM_NEW_GAME, RUNNING, NewGameCommand},
+    {IDM_NET_DUEL, IDM_NET_DUEL, SUSPENDED, NetDuelCommand},
     {IDM_EXIT, IDM_EXIT, RUNNING, ExitCommand},              // suspends around its own steps
     {IDM_ASTEROID_OPTIONS, IDM_SOUND_OPTIONS, SUSPENDED, OptionsCommand},
     {IDM_DEFAULTS, IDM_DEFAULTS, SUSPENDED, DefaultsCommand},
@@ -389,6 +396,8 @@ static bool EndsReplay(int Id) {
 int DoCommand(WindowId Handle, int Id) {
     for (const MenuCommand& Command : MenuCommands) {
         if (Id < Command.FirstId || Id > Command.LastId) continue;
+        // A network duel plays the same game on both sides.
+        if (!NetPlayAllowsCommand(Id)) return 1;
         if (EndsReplay(Id)) EndReplayInWindow();
         if (Command.Frame == SUSPENDED) WithGameSuspended(Command.Steps, Handle, Id);
         else Command.Steps(Handle, Id);
@@ -401,7 +410,9 @@ int DoCommand(WindowId Handle, int Id) {
 
 int SaveBeforeClosing(WindowId) {
     EndReplayInWindow();   // the save question is about the game's scenario
-    return ExitSteps() ? 1 : 0;
+    if (!ExitSteps()) return 0;
+    EndNetPlay();
+    return 1;
 }
 
 void HandleCommandKey(WindowId Handle, std::uint32_t Parm1, std::uint32_t Parm2) {

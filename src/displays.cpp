@@ -29,6 +29,9 @@ constexpr const char* TIME_TITLE = "Time = ";
 // the wider.
 constexpr const char* SCORE_TITLES[3] = {"You = ", "Enemy = ", "Ties = "};
 constexpr const char* TWO_PLAYER_TITLES[3] = {"Green = ", "Red = ", "Ties = "};
+// A network duel: each side's own ship is "You", the other side's "Opponent".
+constexpr const char* DUEL_GREEN_TITLES[3] = {"You = ", "Opponent = ", "Ties = "};
+constexpr const char* DUEL_RED_TITLES[3] = {"Opponent = ", "You = ", "Ties = "};
 constexpr const char* STATUS_TITLES[3] = {"Fuel = ", "Shells = ", "Shield = "};
 
 // Switched by the main thread, read by the game thread each cycle.
@@ -45,10 +48,18 @@ struct StatusLine {
 };
 StatusLine Status[NUM_SHIPS];
 
-// Which titles the field shows (game thread): 1 for two players.
+// Which titles the field shows (game thread): 1 for two players, 2 and 3
+// for the green and the red side of a network duel.
 int ScoreTitlesShown = 0;
 
-const char* const* ScoreTitles(int Titles) { return Titles != 0 ? TWO_PLAYER_TITLES : SCORE_TITLES; }
+const char* const* ScoreTitles(int Titles) {
+    switch (Titles) {
+    case 1: return TWO_PLAYER_TITLES;
+    case 2: return DUEL_GREEN_TITLES;
+    case 3: return DUEL_RED_TITLES;
+    default: return SCORE_TITLES;
+    }
+}
 
 int WidthOf(const char* Text) { return CanvasTextSize(MainPresentationSpace, Text).Width; }
 
@@ -222,7 +233,8 @@ void ShowScore(int Color) {
         CanvasCharString(MainPresentationSpace, Point{PlayerWinsDisplayX, PlayerWinsDisplayY}, "Replay");
         return;
     }
-    const int Wanted = SecondPlayerFliesRedShip() ? 1 : 0;
+    const int Duel = DuelScoreSide;
+    const int Wanted = Duel != 0 ? 1 + Duel : SecondPlayerFliesRedShip() ? 1 : 0;
     if (Color != CLR_BLACK && Wanted != ScoreTitlesShown) {
         DrawScore(ScoreTitlesShown, CLR_BLACK);
         ScoreTitlesShown = Wanted;
@@ -285,6 +297,8 @@ void ForgetPlayerStatus() {
 }
 
 void SetStatusLineShown(int Shown) { StatusLineShown = Shown; }
+
+Relaxed<int> DuelScoreSide{0};
 
 std::vector<PlacedText> DisplayTexts() {
     std::vector<PlacedText> Texts;

@@ -35,6 +35,9 @@ void ShowNumber(const char* Title, int Number, int X, int Y, int Color);
 void ShowScore(int Color);
 // Main thread, while the game thread stands: a replay plays (1) or not.
 void SetScoreShowsReplay(int Replay);
+// In a network duel, whose ship this side flies: 1 green, 2 red, 0 no duel
+// (the main thread sets it while the game thread stands).
+extern Relaxed<int> DuelScoreSide;
 // The status lines as the ships now stand: each drawn while the line is
 // switched on and its ship exists (the red ship's only while a second
 // player flies it), erased before its values or place change and when it

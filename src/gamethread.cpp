@@ -144,6 +144,14 @@ static CycleInputSource InputSource = HeldCycleInput;
 
 void SetCycleInputSource(CycleInputSource Source) { InputSource = Source != nullptr ? Source : HeldCycleInput; }
 
+static CycleGate Gate = nullptr;
+static CyclePlayedHook PlayedHook = nullptr;
+
+void SetCycleGate(CycleGate NewGate, CyclePlayedHook Played) {
+    Gate = NewGate;
+    PlayedHook = Played;
+}
+
 int RunOneCycle(int TimerOverflow) { return RunOneCycle(TimerOverflow, InputSource()); }
 
 int RunOneCycle(int TimerOverflow, const CycleInput& People) {
@@ -265,7 +273,16 @@ void GameThread(std::uint32_t) {
             if (Wait == StartWait::THREAD_ENDS) return;
             if (Wait == StartWait::STARTED) FirstStartWaits = 0;
         }
-        while (RunOneCycle(TimerOverflow) == 0) {
+        for (;;) {
+            if (Gate != nullptr && !Gate()) {
+                // No cycle in this tick: the game stands as it is.
+                CanvasFrameDone(MainPresentationSpace);
+                if (!WaitForTick(&TimerOverflow)) return;
+                continue;
+            }
+            const int Ended = RunOneCycle(TimerOverflow);
+            if (PlayedHook != nullptr) PlayedHook();
+            if (Ended != 0) break;
             // Drawing, where the threads meet: the window shows only the
             // pictures of finished cycles.
             CanvasFrameDone(MainPresentationSpace);

@@ -39,6 +39,15 @@ int RunOneCycle(int TimerOverflow);
 using CycleInputSource = CycleInput (*)();
 void SetCycleInputSource(CycleInputSource Source);
 
+// A network duel's hold on the cycles: before each cycle the gate says
+// whether it may run in this tick (false: the tick plays none, and the
+// thread waits for the next at its safe point, as in a pause); after each
+// cycle (also one that ended the game) the played hook is told. Null for
+// neither. Set only while the game thread stands.
+using CycleGate = bool (*)();
+using CyclePlayedHook = void (*)();
+void SetCycleGate(CycleGate Gate, CyclePlayedHook Played);
+
 // Main thread, while the game thread stands (a pause): draws the game as it
 // stands onto a field just filled black, as the last cycle drew it, so that
 // the next cycle erases it exactly: every object at its position (what lies

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -380,6 +381,57 @@ static bool WriteCfgLines(std::FILE* File) {
     for (const CfgRow& Row : CfgTable)
         if (WriteCfgLine(File, Row) < 0) return false;
     return true;
+}
+
+std::string ScenarioText() {
+    char* Buffer = nullptr;
+    std::size_t Size = 0;
+    std::FILE* Text = open_memstream(&Buffer, &Size);
+    if (Text == nullptr) return {};
+    const bool Written = WriteCfgLines(Text);
+    std::fclose(Text);
+    std::string Lines = Written && Buffer != nullptr ? std::string(Buffer, Size) : std::string();
+    std::free(Buffer);
+    return Lines;
+}
+
+int TakeScenarioText(const std::string& Text, std::string* Why) {
+    const std::string Before = ScenarioText();
+    std::string Bytes = Text;
+    std::vector<bool> Seen(std::size(CfgTable), false);
+    std::string Refused;
+    int Number = 0;
+    ForEachLine(Bytes, [&](int Got, char* Line) {
+        ++Number;
+        if (!Refused.empty()) return;
+        const std::string Original = Got < 0 ? std::string("(too long)") : std::string(Line);
+        const char* Value = nullptr;
+        if (Got < 0 || !SplitLine(Line, &Value)) {
+            Refused = "line " + std::to_string(Number) + " is no parameter: " + Original;
+            return;
+        }
+        for (std::size_t Row = 0; Row < std::size(CfgTable); ++Row) {
+            if (std::strcmp(Line, CfgTable[Row].Key) != 0) continue;
+            if (Seen[Row] || !ReadCfgValue(CfgTable[Row], Value)) break;
+            Seen[Row] = true;
+            return;
+        }
+        Refused = "line " + std::to_string(Number) + " cannot be used: " + Original;
+    });
+    if (Refused.empty())
+        for (std::size_t Row = 0; Row < std::size(CfgTable); ++Row)
+            if (!Seen[Row]) {
+                Refused = std::string("it has no line for ") + CfgTable[Row].Key;
+                break;
+            }
+    if (!Refused.empty()) {
+        if (Why != nullptr) *Why = Refused;
+        if (Text != Before) TakeScenarioText(Before, nullptr);
+        return 0;
+    }
+    RecomputeInternalParameters();
+    BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
+    return 1;
 }
 
 int WriteCfgFile() {

@@ -109,6 +109,14 @@ int ReadIniFile();
 // has the directory (gamedirectory.h) nothing is written, and 1 returned.
 int WriteIniFile();
 
+// The present scenario as the lines a scenario file holds (what a network
+// duel's host hands its guest).
+std::string ScenarioText();
+// Takes a scenario from such lines: every parameter once, each line usable;
+// 1 when taken (the per-cycle values derived again). Otherwise 0, the
+// reason in Why, and nothing has changed.
+int TakeScenarioText(const std::string& Text, std::string* Why);
+
 // ---------------------------------------------------------------------------
 // The option dialogs (optiondialogs.cpp): one per Options command, each a
 // template and a table of fields, served by one dialog procedure.

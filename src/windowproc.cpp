@@ -9,6 +9,7 @@
 #include "gamethread.h"
 #include "logfile.h"
 #include "messages.h"
+#include "netplay.h"
 #include "options.h"
 #include "platform/window.h"
 #include "platform/canvas.h"
@@ -58,6 +59,7 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
             CheckLogFile();   // a full disk is told once, and the log stops
         }
         OldTime = Now;
+        NetPlayTick();
         EventSemPost(DoNextCycle);
         return 0;
     }
@@ -68,9 +70,10 @@ std::uint32_t MainWindowFunction(WindowId Handle, std::uint32_t Mess, std::uint3
         // a cycle (CheckForEndOfGame).
         const Rect Client = QueryWindowRect(Handle);
         // While a replay plays on its own field, the window's is the game's
-        // kept aside (replayplay.h).
+        // kept aside (replayplay.h); a network duel keeps the host's field,
+        // whatever this window's size.
         const Rect Before = WindowGameField();
-        const bool Resized = !SameRect(Client, Before);
+        const bool Resized = !SameRect(Client, Before) && !NetPlayHoldsField();
         const bool Paused = GamePaused() != 0;
         if (Resized) {
             Screen.Store(Client);

@@ -89,7 +89,7 @@ TEST_F(WindowTest, CreationComesFirstAndTheMenuBarFollowsTheTable) {
         "    &Rocks — you among the asteroids, timed (harder)",
         "    D&efender — an enemy that shoots down what comes at it (harder)",
         "    &Tyrvane — the full duel, score kept (hardest)", "  &New…", "  &Save | Ctrl+S", "  Save &As… | Ctrl+Shift+S", "-",
-        "  Open &Replay…", "  Save Rep&lay…", "-", "  New &Game | Ctrl+N", "  &Pause\tP [ ]", "  &Exit | Ctrl+Q",
+        "  Open &Replay…", "  Save Rep&lay…", "-", "  New &Game | Ctrl+N", "  Network &duel\u2026", "  &Pause\tP [ ]", "  &Exit | Ctrl+Q",
         "&Game", "  Pilot &skill", "    &Trainee ( )", "    &Cadet ( )", "    &Pilot ( )", "    &Ace ( )", "-",
         "  Enemy: &automatic pilot ( )", "  Enemy: second &player ( )", "-", "  Second player's &keys…",
         "&Options", "  &Asteroids…", "  &Display…", "  &Enemy…", "  &General…", "  &Keys…", "  &Player…",

@@ -1,0 +1,301 @@
+// The network duel in the running program: its dialog, its start and end,
+// and its hold on the game thread.
+#include "netplay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "controls.h"
+#include "displays.h"
+#include "gamethread.h"
+#include "messages.h"
+#include "netduel.h"
+#include "options.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/kernel.h"
+#include "platform/netlink.h"
+#include "platform/window.h"
+#include "resources/resource_ids.h"
+#include "resources/version.h"
+#include "suspension.h"
+#include "utils.h"
+
+namespace {
+
+// The session, shared by the main thread (the timer's service, start and
+// end) and the game thread (the gate and the played hook), each holding
+// the lock only for a call into it, never across a suspension.
+std::mutex Lock;
+NetDuel* Duel = nullptr;
+
+// Main thread.
+NetDuelRole Role = NETDUEL_HOST;
+bool Started = false;   // the host's setup is in place, the duel's games run
+int PausedHere = 0;
+const char* BannerShown = nullptr;
+std::string Waiting;    // the banner while the other side is awaited
+struct LocalGame {
+    std::string Scenario;
+    int Changed = 0;
+    EnemyFlyer Flyer = ENEMY_AUTOMATIC_PILOT;
+    int AutoPlay = 0;
+    int Wins = 0, Losses = 0, Drawn = 0;
+} Before;
+
+// What the player last typed in the dialog.
+char PortText[8] = "27960";
+char AddressText[128] = "";
+
+// Game thread: the first cycle after the start only ends the local game
+// (ForceNewGame); the duel's inputs begin with the game after it.
+Relaxed<int> StartPending{0};
+bool SkipPlayed = false;
+CycleInput PairForCycle;
+
+std::int64_t Clock() { return ClockMilliseconds(); }
+
+bool Gate() {
+    if (StartPending.Load() != 0) {
+        StartPending = 0;
+        SkipPlayed = true;
+        PairForCycle = CycleInput{};
+        return true;
+    }
+    std::lock_guard<std::mutex> Guard(Lock);
+    if (Duel == nullptr) return false;
+    // What this side's player holds: the first player's controls, whichever
+    // ship this side flies.
+    const ShipControls Local = HeldCycleInput().Ship[GREEN_SHIP].Controls;
+    return NetDuelNextInput(Duel, Local, &PairForCycle);
+}
+
+CycleInput Pair() { return PairForCycle; }
+
+void Played() {
+    if (SkipPlayed) {
+        SkipPlayed = false;
+        return;
+    }
+    std::lock_guard<std::mutex> Guard(Lock);
+    if (Duel != nullptr) NetDuelPlayed(Duel, WorldHash());
+}
+
+// The host's setup in place, and the duel's first game started on both
+// sides alike. With the game thread standing.
+bool TakeSetup(std::string* Why) {
+    NetDuelSetup Setup;
+    {
+        std::lock_guard<std::mutex> Guard(Lock);
+        Setup = NetDuelSetupOf(Duel);
+    }
+    if (Role == NETDUEL_GUEST && TakeScenarioText(Setup.Scenario, Why) == 0) return false;
+    const Rect Field{0, 0, Setup.FieldWidth, Setup.FieldHeight};
+    Screen.Store(Field);
+    RepositionDisplays();
+    SeedRandom(Setup.Seed);
+    PlayerWins = EnemyWins = Ties = 0;
+    EnemyFlownBy = ENEMY_SECOND_PLAYER;
+    EnableAutoPlay = 0;
+    DuelScoreSide = Role == NETDUEL_HOST ? 1 : 2;
+    SetFirstStartWaits(0);
+    ForgetHeldControls();
+    SetCycleInputSource(Pair);
+    StartPending = 1;
+    SetCycleGate(Gate, Played);
+    ForceNewGame = 1;
+    return true;
+}
+
+// The local game as before the duel. With the game thread standing.
+void RestoreLocalGame() {
+    SetCycleGate(nullptr, nullptr);
+    SetCycleInputSource(nullptr);
+    StartPending = 0;
+    SkipPlayed = false;
+    if (!Started) return;
+    std::string Why;
+    TakeScenarioText(Before.Scenario, &Why);
+    CfgChanged = Before.Changed;
+    EnemyFlownBy = Before.Flyer;
+    EnableAutoPlay = Before.AutoPlay;
+    PlayerWins = Before.Wins;
+    EnemyWins = Before.Losses;
+    Ties = Before.Drawn;
+    DuelScoreSide = 0;
+    Screen.Store(QueryWindowRect(MainClientWindow));
+    RepositionDisplays();
+    ForceNewGame = 1;
+}
+
+void EndDuel(const std::string& Why, bool Tell) {
+    SuspendGameThread();
+    {
+        std::lock_guard<std::mutex> Guard(Lock);
+        if (Duel != nullptr && !Why.empty()) NetDuelEnd(Duel, Why);
+        NetDuelFinish(Duel);   // closes the link: the host stops listening
+        Duel = nullptr;
+    }
+    RestoreLocalGame();
+    Started = false;
+    Waiting.clear();
+    SetClientBanner(nullptr);
+    ResumeGameThread();
+    if (Tell) MessageDisplayRoutine(SEV_WARNING, ("The network duel has ended. " + Why).c_str());
+}
+
+bool ParsePort(const char* Text, std::uint16_t* Port) {
+    char* End = nullptr;
+    const long Value = std::strtol(Text, &End, 10);
+    if (End == Text || !OnlyBlanks(End) || Value < 1 || Value > 65535) return false;
+    *Port = static_cast<std::uint16_t>(Value);
+    return true;
+}
+
+std::uint32_t NetDuelDialog(WindowId Dialog, std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2) {
+    switch (Mess) {
+    case WM_INITDLG: {
+        SetDialogItemText(Dialog, IDC_NET_PORT, PortText);
+        SetDialogItemText(Dialog, IDC_NET_ADDRESS, AddressText);
+        std::string Addresses = "This computer: ";
+        const std::vector<std::string> Found = NetLinkLocalAddresses();
+        for (std::size_t I = 0; I < Found.size() && I < 4; ++I) Addresses += (I > 0 ? ", " : "") + Found[I];
+        SetDialogItemText(Dialog, IDC_NET_ADDRESSES, Addresses.c_str());
+        return 0;
+    }
+    case WM_COMMAND: {
+        const int Id = static_cast<int>(Parm1 & 0xffff);
+        if (Id == IDC_NET_HOST || Id == IDC_NET_JOIN) {
+            QueryDialogItemText(Dialog, IDC_NET_PORT, sizeof PortText, PortText);
+            QueryDialogItemText(Dialog, IDC_NET_ADDRESS, sizeof AddressText, AddressText);
+            std::uint16_t Port = 0;
+            if (!ParsePort(PortText, &Port)) {
+                MessageDisplayRoutine(SEV_WARNING, "The port must be a whole number from 1 to 65535.");
+                return 0;
+            }
+            if (Id == IDC_NET_JOIN && OnlyBlanks(AddressText)) {
+                MessageDisplayRoutine(SEV_WARNING, "Type the address of the computer that hosts the game.");
+                return 0;
+            }
+        }
+        DismissDialog(Dialog, Id);
+        return 0;
+    }
+    default:
+        return DefaultDialogProcedure(Dialog, Mess, Parm1, Parm2);
+    }
+}
+
+}   // namespace
+
+bool NetPlayRuns() { return Duel != nullptr; }
+bool NetPlayHoldsField() { return Duel != nullptr && Started; }
+
+bool NetPlayAllowsCommand(int Id) {
+    if (Duel == nullptr) return true;
+    switch (Id) {
+    case IDM_NET_DUEL: case IDM_PAUSE: case IDM_EXIT: case IDM_FULL_SCREEN: case IDM_STATUS_LINE:
+    case IDM_PAUSE_WHEN_INACTIVE: case IDM_SAVE:
+        return true;
+    default:
+        if (Id >= IDM_HELP && Id <= IDM_PRODUCT_INFORMATION) return true;
+        MessageDisplayRoutine(SEV_NOTE, "This cannot be done during a network duel: it would change the game on "
+                                        "this side only. End the duel first (File, Network duel).");
+        return false;
+    }
+}
+
+void NetworkDuelCommand(WindowId Handle) {
+    if (Duel != nullptr) {
+        // The game thread stands (the command's suspension); EndDuel's nests.
+        EndDuel("It was ended on this side.", true);
+        return;
+    }
+    const int Answer = RunDialog(Handle, IDD_NET_DUEL, NetDuelDialog);
+    if (Answer != IDC_NET_HOST && Answer != IDC_NET_JOIN) return;
+    std::uint16_t Port = NETLINK_DEFAULT_PORT;
+    ParsePort(PortText, &Port);
+    std::string Error;
+    NetLink* Link = Answer == IDC_NET_HOST ? NetLinkHost(Port, &Error) : NetLinkConnect(AddressText, Port, &Error);
+    if (Link == nullptr) {
+        MessageDisplayRoutine(SEV_WARNING, ("No network duel: " + Error + ".").c_str());
+        return;
+    }
+    Role = Answer == IDC_NET_HOST ? NETDUEL_HOST : NETDUEL_GUEST;
+    Before = LocalGame{ScenarioText(), CfgChanged, EnemyFlownBy, EnableAutoPlay, PlayerWins, EnemyWins, Ties};
+    NetDuelOptions Options;
+    Options.ProgramVersion = TYRVANE_VERSION;
+    Options.ScenarioFormat = static_cast<int>(ScenarioParameters().size());
+    Options.Clock = Clock;
+    {
+        std::lock_guard<std::mutex> Guard(Lock);
+        Duel = NetDuelBegin(Link, Role, Options);
+        if (Role == NETDUEL_HOST) {
+            const Rect Field = Screen.Load();
+            NetDuelSetup Offer;
+            Offer.Seed = static_cast<std::uint32_t>(Random()) ^ static_cast<std::uint32_t>(ClockMilliseconds());
+            Offer.FieldWidth = Field.xRight - Field.xLeft;
+            Offer.FieldHeight = Field.yTop - Field.yBottom;
+            Offer.Scenario = Before.Scenario;
+            NetDuelOffer(Duel, Offer);
+        }
+    }
+    Started = false;
+    Waiting = Role == NETDUEL_HOST ? "Waiting for the other player: listening on UDP port " + std::to_string(Port) +
+                                         " (File, Network duel to stop)"
+                                   : "Connecting to " + std::string(AddressText) + ", port " + std::to_string(Port);
+    SetClientBanner(Waiting.c_str());
+}
+
+void NetPlayTick() {
+    if (Duel == nullptr) return;
+    NetDuelPhase Phase;
+    std::string Why;
+    bool PeerPaused = false;
+    {
+        std::lock_guard<std::mutex> Guard(Lock);
+        NetDuelService(Duel);
+        Phase = NetDuelPhaseOf(Duel);
+        Why = NetDuelEndText(Duel);
+        PeerPaused = NetDuelPeerPaused(Duel);
+    }
+    if (Phase == NETDUEL_ENDED) {
+        EndDuel(Why, true);
+        return;
+    }
+    if (Phase == NETDUEL_PLAYING && !Started) {
+        SuspendGameThread();
+        std::string Refused;
+        const bool Taken = TakeSetup(&Refused);
+        if (Taken) Started = true;
+        ResumeGameThread();
+        if (!Taken) {
+            EndDuel("The host's scenario cannot be used here: " + Refused + ".", true);
+            return;
+        }
+        Waiting.clear();
+        SetClientBanner(nullptr);
+    }
+    // The other side's pause, unless this side's own says "Paused".
+    const char* Banner = Started && PausedHere == 0 && PeerPaused ? "Paused by the other player" : nullptr;
+    if (Started && PausedHere == 0 && Banner != BannerShown) SetClientBanner(Banner);
+    BannerShown = Banner;
+}
+
+void NetPlayPaused(int Paused) {
+    PausedHere = Paused;
+    if (Paused == 0) BannerShown = nullptr;
+    if (Duel == nullptr || !Started) return;
+    std::lock_guard<std::mutex> Guard(Lock);
+    NetDuelSetPaused(Duel, Paused != 0);
+}
+
+void EndNetPlay() {
+    if (Duel == nullptr) return;
+    std::lock_guard<std::mutex> Guard(Lock);
+    NetDuelFinish(Duel);
+    Duel = nullptr;
+}

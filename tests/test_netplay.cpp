@@ -1,0 +1,197 @@
+// The network duel inside the program, against a running game thread on
+// the null platform: File ▸ Network duel… hosts through its dialog on a
+// real ENet port of localhost, the test plays the guest with a session of
+// its own, and the program's game thread plays only with both sides'
+// inputs; when the guest leaves, the program says so and its own game,
+// scenario and choices are as before the duel. And the game thread's cycle
+// gate by itself: a tick whose gate is shut plays no cycle.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <unistd.h>
+
+#include "commands.h"
+#include "controls.h"
+#include "gamethread.h"
+#include "netduel.h"
+#include "netplay.h"
+#include "options.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "platform/kernel.h"
+#include "platform/netlink.h"
+#include "platform/preferences.h"
+#include "platform/window.h"
+#include "resources/resource_ids.h"
+#include "resources/version.h"
+#include "suspension.h"
+#include "test_support.h"
+#include "windowproc.h"
+
+namespace {
+
+MessageResult Send(std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2 = 0) {
+    return MainWindowFunction(2, Mess, Parm1, Parm2);
+}
+
+std::int64_t Now() { return ClockMilliseconds(); }
+
+class NetPlayTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        SetPreferencesDirectory(Directory.c_str());
+        EnableSound = 0;
+        EnableAsteroids = 0;
+        WindowId Frame = 0, Client = 0;
+        ASSERT_EQ(CreateMainWindow("Tyrvane", MainWindowFunction, &Frame, &Client), 1);
+        DoNextCycle = EventSemCreate();
+        GameThreadId = StartThread(GameThread, 0, 1024 * 1024);
+    }
+    void TearDown() override {
+        EndNetPlay();
+        SetCycleGate(nullptr, nullptr);
+        SetDialogHook(nullptr);
+        SetPaused(0);
+        StopThread(GameThreadId, DoNextCycle);
+        GameThreadId = 0;
+        DoNextCycle = 0;
+        DestroyMainWindow();
+        SetClientBanner(nullptr);
+        SetPreferencesDirectory(nullptr);
+        GameTest::TearDown();
+    }
+    // One tick of the window timer: the session served, a cycle allowed.
+    static void Tick() {
+        Send(WM_TIMER, 1);
+        SleepMilliseconds(2);
+    }
+};
+
+std::atomic<int> GateOpen{0}, PlayedCount{0};
+
+TEST_F(NetPlayTest, ATickWhoseGateIsShutPlaysNoCycle) {
+    SuspendGameThread();
+    SetCycleGate([] { return GateOpen.load() != 0; }, [] { ++PlayedCount; });
+    ResumeGameThread();
+    // The tick that ends the wait of a cycle already played counts it;
+    // from the next one on, nothing moves.
+    Tick();
+    SuspendGameThread();
+    ResumeGameThread();
+    const int Stood = Cycle;
+    for (int I = 0; I < 30; ++I) Tick();
+    EXPECT_EQ(Cycle, Stood);
+    EXPECT_EQ(PlayedCount.load(), 0);
+    GateOpen = 1;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (PlayedCount.load() < 20 && std::chrono::steady_clock::now() < Deadline) Tick();
+    EXPECT_GE(PlayedCount.load(), 20);
+    EXPECT_GT(Cycle, Stood);
+    SuspendGameThread();
+    SetCycleGate(nullptr, nullptr);
+    ResumeGameThread();
+}
+
+TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
+    // The local game the duel interrupts: a changed Demo, the second player.
+    SuspendGameThread();
+    SetDefaults(Demo);
+    CfgChanged = 1;
+    EnemyFlownBy = ENEMY_AUTOMATIC_PILOT;
+    const std::string LocalScenario = ScenarioText();
+    ResumeGameThread();
+
+    const std::uint16_t Port = static_cast<std::uint16_t>(30000 + getpid() % 20000);
+    std::string AddressesShown;
+    SetDialogHook([&](WindowId Dialog, int ResourceId) {
+        ASSERT_EQ(ResourceId, IDD_NET_DUEL);
+        char Text[200] = "";
+        QueryDialogItemText(Dialog, IDC_NET_ADDRESSES, sizeof Text, Text);
+        AddressesShown = Text;
+        SetDialogItemText(Dialog, IDC_NET_PORT, std::to_string(Port).c_str());
+        SendDialogItemMessage(Dialog, IDC_NET_HOST, BM_CLICK, 0, 0);
+    });
+    Send(WM_COMMAND, IDM_NET_DUEL);
+    ASSERT_TRUE(NetPlayRuns());
+    EXPECT_NE(AddressesShown.find("127.0.0.1"), std::string::npos) << AddressesShown;
+    ASSERT_NE(ClientBanner(), nullptr);
+    EXPECT_NE(std::string(ClientBanner()).find("listening on UDP port " + std::to_string(Port)), std::string::npos);
+
+    // The guest: this test, with a session of its own.
+    std::string Error;
+    NetLink* Link = NetLinkConnect("127.0.0.1", Port, &Error);
+    ASSERT_NE(Link, nullptr) << Error;
+    NetDuelOptions Options;
+    Options.ProgramVersion = TYRVANE_VERSION;
+    Options.ScenarioFormat = static_cast<int>(ScenarioParameters().size());
+    Options.Clock = Now;
+    NetDuel* Guest = NetDuelBegin(Link, NETDUEL_GUEST, Options);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::uint32_t Played = 0;
+    while (Played < 200 && std::chrono::steady_clock::now() < Deadline && NetDuelService(Guest)) {
+        Tick();
+        CycleInput Input;
+        // The guest flies the red ship, holding thrust, and plays no world:
+        // its hashes are the host's own, as they arrive, so only the lockstep is checked.
+        while (NetDuelNextInput(Guest, SHIP_THRUST, &Input)) {
+            EXPECT_EQ(Input.Ship[RED_SHIP].Controls, Played >= static_cast<std::uint32_t>(NetDuelSetupOf(Guest).InputDelay)
+                                                          ? SHIP_THRUST
+                                                          : 0);
+            ++Played;
+            NetDuelPlayed(Guest, 0);
+            if (Played % NETDUEL_HASH_EVERY == 0) break;
+        }
+        NetDuelWait(Guest, 5);
+    }
+    ASSERT_EQ(NetDuelPhaseOf(Guest), NETDUEL_ENDED) << "a world hash of 0 cannot match the host's";
+    EXPECT_NE(NetDuelEndText(Guest).find("The two games differ from cycle 31: "), std::string::npos)
+        << NetDuelEndText(Guest);
+    // The host took the guest for the red ship: its scenario came over whole.
+    EXPECT_EQ(NetDuelSetupOf(Guest).Scenario, LocalScenario);
+    EXPECT_EQ(NetDuelSetupOf(Guest).FieldWidth, 800);
+    NetDuelFinish(Guest);
+
+    // The host says why and goes back to its own game.
+    RecordedBoxes.clear();
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (NetPlayRuns() && std::chrono::steady_clock::now() < Until) Tick();
+    ASSERT_FALSE(NetPlayRuns());
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_NE(RecordedBoxes[0].Text.find("The network duel has ended. The two games differ from cycle 31: "),
+              std::string::npos)
+        << RecordedBoxes[0].Text;
+    SuspendGameThread();
+    EXPECT_EQ(ScenarioText(), LocalScenario);
+    EXPECT_EQ(CfgChanged, 1);
+    EXPECT_EQ(EnemyFlownBy, ENEMY_AUTOMATIC_PILOT);
+    ResumeGameThread();
+    EXPECT_STREQ(ClientBanner(), "");
+}
+
+TEST_F(NetPlayTest, CommandsThatWouldChangeOneSideOnlyAreRefusedDuringTheDuel) {
+    const std::uint16_t Port = static_cast<std::uint16_t>(30000 + (getpid() + 7) % 20000);
+    SetDialogHook([&](WindowId Dialog, int) {
+        SetDialogItemText(Dialog, IDC_NET_PORT, std::to_string(Port).c_str());
+        SendDialogItemMessage(Dialog, IDC_NET_HOST, BM_CLICK, 0, 0);
+    });
+    Send(WM_COMMAND, IDM_NET_DUEL);
+    ASSERT_TRUE(NetPlayRuns());
+    RecordedBoxes.clear();
+    Send(WM_COMMAND, IDM_SCENARIO_TYRVANE);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_NE(RecordedBoxes[0].Text.find("cannot be done during a network duel"), std::string::npos);
+    // The item again ends the hosting: the port is closed.
+    RecordedBoxes.clear();
+    Send(WM_COMMAND, IDM_NET_DUEL);
+    EXPECT_FALSE(NetPlayRuns());
+    std::string Error;
+    NetLink* Again = NetLinkHost(Port, &Error);
+    EXPECT_NE(Again, nullptr) << Error;
+    NetLinkClose(Again);
+}
+
+}   // namespace
