@@ -25,6 +25,11 @@ void EmptyObjectList() {
     LiveObjects = 0;
 }
 
+void AdoptObjectList(ObjectStruct* List) {
+    ObjectList = List;
+    LiveObjects = SizeOfList(List);
+}
+
 ObjectStruct* NewObject(const ObjectStruct* Like) {
     ObjectStruct* Record = FreeList;
     if (Record != nullptr) {

@@ -22,6 +22,9 @@ int LiveObjectCount();
 // ObjectList starts empty, as at the start of a game, whose records went to
 // FreeList with the end of the last one.
 void EmptyObjectList();
+// List becomes ObjectList again, its records counted (a game that was kept
+// aside, off both lists, while a replay played).
+void AdoptObjectList(ObjectStruct* List);
 // Clears the five controls, what the keyboard or the pilot sets.
 void ClearControls(ObjectStruct* Object);
 // Clears the controls and the motion code's shield and thrust history: a

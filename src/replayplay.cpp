@@ -89,7 +89,7 @@ void KeepGameAside() {
     Kept.SunObject = Sun;
     Kept.Player = PlayerShip;
     Kept.Enemy = EnemyShip;
-    ObjectList = nullptr;
+    EmptyObjectList();   // the kept records are on neither list meanwhile
     Sun = PlayerShip = EnemyShip = nullptr;
     Kept.EndStarted = EndGameStarted;
     Kept.EndTimer = EndGameTimer;
@@ -122,7 +122,7 @@ bool PutGameBack() {
     }
     SeedRandom(Kept.RandomState);
     Cycle = SaturatingAdd(Kept.Cycle, 1);
-    ObjectList = Kept.List;
+    AdoptObjectList(Kept.List);
     Sun = Kept.SunObject;
     PlayerShip = Kept.Player;
     EnemyShip = Kept.Enemy;

@@ -16,6 +16,7 @@
 #include "resources/resource_ids.h"
 #include "windowproc.h"
 #include "gamethread.h"
+#include "objects.h"
 #include "options.h"
 #include "replay.h"
 #include "replaycheck.h"
@@ -334,6 +335,9 @@ TEST_F(ReplayInTheWindow, AReplayPlaysWithItsKeysAndTheGameGoesOnExactlyWhereItW
     EXPECT_EQ(ReplayInWindow(), 0);
     EXPECT_EQ(EnableEnemy, 1);
     EXPECT_EQ(Screen.Load().xRight, 800);
+    // The pool counts the records of the game put back (the field's limit
+    // is taken from that count).
+    EXPECT_EQ(LiveObjectCount(), SizeOfList(ObjectList));
     // The game thread waited for its tick in the replay's loop: that tick
     // runs the game's next cycle, whose number is already set.
     const int Next = Cycle;
