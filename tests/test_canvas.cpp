@@ -307,6 +307,12 @@ TEST(CanvasAtScaleTwo, TextsAreDrawnWithTheFontAtTheScreensResolution) {
         Partial += InSquare < 4;
     }
     EXPECT_GT(Partial, 0);
+    // A text's measure is in client pixels at every scale, where the game
+    // places its texts: about the same as at one pixel per pixel.
+    const TextSize AtOne = CanvasTextSize(One, "Enemy = 38"), AtTwo = CanvasTextSize(Two, "Enemy = 38");
+    EXPECT_GE(AtTwo.Width, AtOne.Width * 3 / 4);
+    EXPECT_LE(AtTwo.Width, AtOne.Width * 5 / 4);
+    EXPECT_LE(AtTwo.Ascent + AtTwo.Descent, (AtOne.Ascent + AtOne.Descent) * 5 / 4 + 1);
     CanvasDestroy(One);
     CanvasDestroy(Two);
 }

@@ -661,6 +661,7 @@ void CanvasCharString(CanvasId Id, Point At, const char* Text) {
 TextSize CanvasTextSize(CanvasId Id, const char* Text) {
     if (Text == nullptr || Text[0] == '\0') return {0, 0, 0};
     CanvasTextExtent E{};
+    double Scale = 1.0;
     {
         std::lock_guard<CanvasMutex> Guard(CanvasLock);
         // A picture without pixels (a window not yet shown) is no device
@@ -668,6 +669,7 @@ TextSize CanvasTextSize(CanvasId Id, const char* Text) {
         const Canvas* C = Find(Id);
         if (C != nullptr && C->Picture.Width > 0 && C->Picture.Height > 0) {
             E = TextExtentOf(C->Picture, Text);
+            Scale = C->Picture.Scale;
         } else {
             CanvasBitmap One;
             One.Width = One.Height = 1;
@@ -676,9 +678,13 @@ TextSize CanvasTextSize(CanvasId Id, const char* Text) {
         }
     }
     // The extent counts from the left end of the base line; a text may
-    // reach left of it, which takes room as well.
+    // reach left of it, which takes room as well. It is in the picture's
+    // pixels, the size in the client's, which the game places texts in.
     const int Left = E.Left < 0 ? E.Left : 0;
-    return {E.Right + 1 - Left, E.Top < 0 ? -E.Top : 0, E.Bottom > 0 ? E.Bottom : 0};
+    const TextSize Picture{E.Right + 1 - Left, E.Top < 0 ? -E.Top : 0, E.Bottom > 0 ? E.Bottom : 0};
+    if (Scale == 1.0) return Picture;
+    const auto Client = [Scale](int V) { return static_cast<int>(std::ceil(static_cast<double>(V) / Scale)); };
+    return {Client(Picture.Width), Client(Picture.Ascent), Client(Picture.Descent)};
 }
 
 void CanvasFillRect(CanvasId Id, const Rect& R, int Color) {
