@@ -122,8 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     SetDefaultOptions();
     const std::string Before = Parameters();
     const int Result = ModifyOptions(0, Chosen->Command);
-    FUZZ_CHECK(Result == Expected, "the dialog ended with " + std::to_string(Result) + ", not " +
-                                       std::to_string(Expected));
+    // Cancel ends with 0; OK with 1, or with 0 when the dialog refused a
+    // field's value and stayed open (nothing is stored then).
+    FUZZ_CHECK(Result == Expected || (Expected == 1 && Result == 0),
+               "the dialog ended with " + std::to_string(Result) + ", not " + std::to_string(Expected));
     FUZZ_CHECK(SoundLevel <= 100, "sound level " + std::to_string(SoundLevel));
     if (Result == 0) FUZZ_CHECK(Parameters() == Before, "a dialog that did not end with OK changed a parameter");
     return 0;
