@@ -240,8 +240,10 @@ enum class StartWait { STARTED, FORCED, THREAD_ENDS };
 // a press of one of the five controls (key or controller). A request for a
 // new game (a new size, a command) is left to the cycle to take: the game
 // ends unscored, and the next one waits in its turn.
+// A replay opened meanwhile (named on the command line, or File ▸ Open
+// replay…) plays at once, and the card waits again after it.
 static StartWait WaitForFirstPress() {
-    const unsigned Presses = ControlPressCount();
+    unsigned Presses = ControlPressCount();
     const std::vector<std::string> Lines = StartCardLines();
     for (;;) {
         if (ControlPressCount() != Presses) {
@@ -249,6 +251,15 @@ static StartWait WaitForFirstPress() {
             return StartWait::STARTED;
         }
         if (ForceNewGame != 0) return StartWait::FORCED;
+        if (ReplayInWindow() != 0) {
+            EraseStartCard();
+            if (WatchReplay(InitializeForGame, RunOneCycle) == 0) return StartWait::THREAD_ENDS;
+            // The game put back has played no cycle yet (the replay gives
+            // back the cycle after the one it interrupted).
+            Cycle = 0;
+            Presses = ControlPressCount();
+            continue;
+        }
         // Drawn every tick over itself: a paint may have cleared the field.
         ShowStartCard(Lines);
         CanvasFrameDone(MainPresentationSpace);

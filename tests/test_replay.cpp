@@ -367,6 +367,39 @@ TEST_F(ReplayInTheWindow, AReplayPlaysWithItsKeysAndTheGameGoesOnExactlyWhereItW
     EXPECT_EQ(Played.State, PLAYBACK_DONE) << "from cycle " << Played.DiffersAt;
 }
 
+// The run's first game waits behind its card for the player; a replay named
+// on the command line must not wait there with it.
+TEST_F(ReplayInTheWindow, AReplayFromTheCommandLinePlaysWhileTheFirstGameWaitsForThePlayer) {
+    SetDefaults(Rocks);
+    PrepareHeadlessField(Rect{0, 0, 800, 600});
+    const Replay Watched = RecordScriptedGame(SCRIPT_RHYTHM, SKILL_PILOT, 23, 120);
+    ASSERT_EQ(WriteReplayFile("watched.tyrreplay", Watched), 1);
+    ResetWorld();
+    SetDefaults(Tyrvane);   // a game the player steers: its card waits
+    EnableSound = 0;
+    SetFirstStartWaits(1);
+    StartGame();
+    ASSERT_TRUE(Tick(false));
+    EXPECT_EQ(Cycle, 0) << "the first game ran without the player";
+    OpenReplayAtStart("watched.tyrreplay");
+    OpenPendingReplay();
+    ASSERT_EQ(ReplayInWindow(), 1);
+    for (int I = 0; I < 20; ++I) ASSERT_TRUE(Tick()) << "the replay does not play behind the card";
+    // Escape: the game kept aside is the one that waits, from its first
+    // cycle, until a control is pressed.
+    Key(KEY_CODE_ESCAPE);
+    EXPECT_EQ(ReplayInWindow(), 0);
+    ASSERT_TRUE(Tick(false));
+    ASSERT_TRUE(Tick(false));
+    EXPECT_EQ(Cycle, 0) << "the first game went on without the player";
+    MainWindowFunction(2, WM_CHAR, 0, static_cast<std::uint32_t>(KeyCodeShield));
+    MainWindowFunction(2, WM_CHAR, KC_KEYUP, static_cast<std::uint32_t>(KeyCodeShield));
+    ASSERT_TRUE(Tick(false));   // runs cycle 0
+    ASSERT_TRUE(Tick()) << "the press did not start the game";
+    SetFirstStartWaits(0);
+    EXPECT_TRUE(RecordedBoxes.empty());
+}
+
 TEST_F(ReplayInTheWindow, AReplayThatPlaysDifferentlyStopsWithItsCycleAndTheGameGoesOn) {
     SetDefaults(Rocks);
     EndGameTimerAmountS = 30.0f;   // the field plays on after the ship is lost

@@ -45,7 +45,7 @@ start_window_manager() {
 
 # window_manager_ready: true once a window manager has announced itself on
 # the root window.
-window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+window_manager_ready() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
 
 # game_window: the id of the game's window once it is viewable, else empty;
 # game_window_any: once it exists.
@@ -53,10 +53,10 @@ game_window() { xdotool search --onlyvisible --name "^Tyrvane — " 2>/dev/null 
 game_window_any() { xdotool search --name "^Tyrvane — " 2>/dev/null | head -1 || true; }
 
 # viewable WINDOW: true when WINDOW and all its ancestors are mapped.
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+viewable() { [[ $(xwininfo -id "$1" 2>/dev/null) == *"Map State: IsViewable"* ]]; }
 
 # managed WINDOW: true when a window manager has taken WINDOW on (WM_STATE).
-managed() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state'; }
+managed() { [[ $(xprop -id "$1" WM_STATE 2>/dev/null) == *"window state"* ]]; }
 
 # picture WINDOW: a digest of what WINDOW shows on the screen.
 picture() { import -window "$1" rgb:- 2>/dev/null | md5sum; }
@@ -73,3 +73,29 @@ pictures_change() {
     Last=$Now
   done
 }
+
+# menu_open PID: true while a popup menu of process PID is on the screen:
+# a window of the process (Qt gives its windows the process id) that the
+# window manager does not manage (override-redirect), as Qt's menus are.
+menu_open() {
+  local Menu Info
+  for Menu in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    # Read whole before matching: grep -q ending first would fail the pipe.
+    Info=$(xwininfo -id "$Menu" 2>/dev/null || true)
+    [[ $Info == *"Override Redirect State: yes"* ]] && return 0
+  done
+  return 1
+}
+
+# open_menu PID KEYS: presses KEYS (alt+f) and waits until the menu is on
+# the screen, so that the keys that follow reach the menu.
+open_menu() {
+  xdotool key --clearmodifiers "$2"
+  wait_for 20 menu_open "$1" || { echo "FAIL: $2 opened no menu"; exit 1; }
+}
+
+# active_is WINDOW: true when WINDOW has the keyboard, as the window manager sees it.
+active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+
+# gone WINDOW: true once WINDOW is no longer on the screen.
+gone() { ! viewable "$1"; }
