@@ -109,4 +109,37 @@ TEST(Kernel, ResetReturnsThePostCount) {
     EXPECT_EQ(EventSemReset(Sem), 0u);
 }
 
+// Two threads hand a turn back and forth through two semaphores many
+// times, each waking the other just as it goes to sleep: a post that slips
+// between a waiter's look at the count and its sleep would leave both
+// waiting. What the poster wrote before a post is what the waiter reads
+// after its wait (plain data: the thread sanitizer build checks the order).
+TEST(Kernel, APostIsNeverLostBetweenTwoThreadsThatTakeTurns) {
+    constexpr int TURNS = 20000;
+    const std::uint32_t Ping = EventSemCreate(), Pong = EventSemCreate();
+    int Handed = 0;   // written by whichever thread has the turn
+    bool Mismatch = false;
+    const bool Finished = ReturnsWithin(60000, [&] {
+        std::thread Other([&] {
+            for (int I = 0; I < TURNS; ++I) {
+                EventSemWait(Ping);
+                EventSemReset(Ping);
+                if (Handed != 2 * I + 1) Mismatch = true;
+                ++Handed;
+                EventSemPost(Pong);
+            }
+        });
+        for (int I = 0; I < TURNS; ++I) {
+            ++Handed;
+            EventSemPost(Ping);
+            EventSemWait(Pong);
+            EventSemReset(Pong);
+        }
+        Other.join();
+    });
+    ASSERT_TRUE(Finished) << "a post was lost: both threads wait";
+    EXPECT_FALSE(Mismatch);
+    EXPECT_EQ(Handed, 2 * TURNS);
+}
+
 }  // namespace
