@@ -47,6 +47,8 @@ struct ThreadRecord {
 // poster either sees the waiter or the waiter sees the post; the kernel
 // checks the count again as it puts the waiter to sleep. A post releases
 // what the poster wrote before it to whoever sees the count it raised.
+// (The count would wrap to 0 only after 2^32 posts without a reset; the
+// tick's semaphore is reset every cycle.)
 struct EventSem {
     std::atomic<std::uint32_t> PostCount{0};
     std::atomic<std::uint32_t> Waiters{0};
@@ -192,8 +194,8 @@ void EventSemPost(std::uint32_t Sem) {
     EventSem* Record = Lookup(EventSems, Sem);
     if (Record == nullptr) return;
     Record->PostCount.fetch_add(1, std::memory_order_seq_cst);
-    // The record is never destroyed, so a waiter may be woken after it has
-    // gone on.
+    // The record is never destroyed: a wake that comes after the waiter
+    // has gone on finds nobody and does no harm.
     if (Record->Waiters.load(std::memory_order_seq_cst) != 0) FutexWakeAll(Record->PostCount);
 }
 
