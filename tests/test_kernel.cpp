@@ -113,33 +113,38 @@ TEST(Kernel, ResetReturnsThePostCount) {
 // times, each waking the other just as it goes to sleep: a post that slips
 // between a waiter's look at the count and its sleep would leave both
 // waiting. What the poster wrote before a post is what the waiter reads
-// after its wait (plain data: the thread sanitizer build checks the order).
+// after its wait (plain data: a thread sanitizer build reports it if
+// nothing orders the two).
 TEST(Kernel, APostIsNeverLostBetweenTwoThreadsThatTakeTurns) {
     constexpr int TURNS = 20000;
-    const std::uint32_t Ping = EventSemCreate(), Pong = EventSemCreate();
-    int Handed = 0;   // written by whichever thread has the turn
-    bool Mismatch = false;
-    const bool Finished = ReturnsWithin(60000, [&] {
-        std::thread Other([&] {
+    // Shared, so that threads left behind by a failure still have it.
+    struct Turns {
+        std::uint32_t Ping = EventSemCreate(), Pong = EventSemCreate();
+        int Handed = 0;   // written by whichever thread has the turn
+        bool Mismatch = false;
+    };
+    const auto T = std::make_shared<Turns>();
+    const bool Finished = ReturnsWithin(60000, [T] {
+        std::thread Other([T] {
             for (int I = 0; I < TURNS; ++I) {
-                EventSemWait(Ping);
-                EventSemReset(Ping);
-                if (Handed != 2 * I + 1) Mismatch = true;
-                ++Handed;
-                EventSemPost(Pong);
+                EventSemWait(T->Ping);
+                EventSemReset(T->Ping);
+                if (T->Handed != 2 * I + 1) T->Mismatch = true;
+                ++T->Handed;
+                EventSemPost(T->Pong);
             }
         });
         for (int I = 0; I < TURNS; ++I) {
-            ++Handed;
-            EventSemPost(Ping);
-            EventSemWait(Pong);
-            EventSemReset(Pong);
+            ++T->Handed;
+            EventSemPost(T->Ping);
+            EventSemWait(T->Pong);
+            EventSemReset(T->Pong);
         }
         Other.join();
     });
     ASSERT_TRUE(Finished) << "a post was lost: both threads wait";
-    EXPECT_FALSE(Mismatch);
-    EXPECT_EQ(Handed, 2 * TURNS);
+    EXPECT_FALSE(T->Mismatch);
+    EXPECT_EQ(T->Handed, 2 * TURNS);
 }
 
 }  // namespace
