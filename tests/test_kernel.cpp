@@ -109,4 +109,42 @@ TEST(Kernel, ResetReturnsThePostCount) {
     EXPECT_EQ(EventSemReset(Sem), 0u);
 }
 
+// Two threads hand a turn back and forth through two semaphores many
+// times, each waking the other just as it goes to sleep: a post that slips
+// between a waiter's look at the count and its sleep would leave both
+// waiting. What the poster wrote before a post is what the waiter reads
+// after its wait (plain data: a thread sanitizer build reports it if
+// nothing orders the two).
+TEST(Kernel, APostIsNeverLostBetweenTwoThreadsThatTakeTurns) {
+    constexpr int TURNS = 20000;
+    // Shared, so that threads left behind by a failure still have it.
+    struct Turns {
+        std::uint32_t Ping = EventSemCreate(), Pong = EventSemCreate();
+        int Handed = 0;   // written by whichever thread has the turn
+        bool Mismatch = false;
+    };
+    const auto T = std::make_shared<Turns>();
+    const bool Finished = ReturnsWithin(60000, [T] {
+        std::thread Other([T] {
+            for (int I = 0; I < TURNS; ++I) {
+                EventSemWait(T->Ping);
+                EventSemReset(T->Ping);
+                if (T->Handed != 2 * I + 1) T->Mismatch = true;
+                ++T->Handed;
+                EventSemPost(T->Pong);
+            }
+        });
+        for (int I = 0; I < TURNS; ++I) {
+            ++T->Handed;
+            EventSemPost(T->Ping);
+            EventSemWait(T->Pong);
+            EventSemReset(T->Pong);
+        }
+        Other.join();
+    });
+    ASSERT_TRUE(Finished) << "a post was lost: both threads wait";
+    EXPECT_FALSE(T->Mismatch);
+    EXPECT_EQ(T->Handed, 2 * TURNS);
+}
+
 }  // namespace

@@ -6,9 +6,14 @@
 // while it waits for the next tick, so suspending it never stops it inside a
 // cycle, never while it holds the sound lock, and never deadlocks against
 // the timer that would wake it.
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <condition_variable>
 #include <deque>
@@ -33,11 +38,35 @@ struct ThreadRecord {
     bool Finished = false;
 };
 
+// An event semaphore is its post count, which a waiter sleeps on as a
+// futex: a tick's post and the wait for it cost one system call each (a
+// wake only when someone waits), where a mutex and condition variable cost
+// a mutex wake as well on the waiter's side each time (the condition
+// variable takes its mutex back as contended). Posts and the reset are
+// sequentially consistent with the waiter's registration in Waiters, so a
+// poster either sees the waiter or the waiter sees the post; the kernel
+// checks the count again as it puts the waiter to sleep. A post releases
+// what the poster wrote before it to whoever sees the count it raised.
+// (The count would wrap to 0 only after 2^32 posts without a reset; the
+// tick's semaphore is reset every cycle.)
 struct EventSem {
-    std::mutex Lock;
-    std::condition_variable Posted;
-    std::uint32_t PostCount = 0;
+    std::atomic<std::uint32_t> PostCount{0};
+    std::atomic<std::uint32_t> Waiters{0};
 };
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free,
+              "the post count is the futex word");
+
+std::uint32_t* FutexWord(std::atomic<std::uint32_t>& Count) { return reinterpret_cast<std::uint32_t*>(&Count); }
+
+void FutexWaitWhile(std::atomic<std::uint32_t>& Count, std::uint32_t Value) {
+    // An interrupted or spurious return is handled by the caller's loop.
+    syscall(SYS_futex, FutexWord(Count), FUTEX_WAIT_PRIVATE, Value, nullptr, nullptr, 0);
+}
+
+void FutexWakeAll(std::atomic<std::uint32_t>& Count) {
+    syscall(SYS_futex, FutexWord(Count), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
 
 // Held for the life of the process and never destroyed: a thread that is
 // still running at exit may use its record to the very end.
@@ -164,30 +193,26 @@ std::uint32_t EventSemCreate() {
 void EventSemPost(std::uint32_t Sem) {
     EventSem* Record = Lookup(EventSems, Sem);
     if (Record == nullptr) return;
-    {
-        std::lock_guard<std::mutex> Guard(Record->Lock);
-        ++Record->PostCount;
-    }
-    // Woken after the lock is free, a waiter need not wake only to wait for
-    // it again (the tick's post would otherwise cost the game thread two
-    // more sleeps a cycle). The record is never destroyed.
-    Record->Posted.notify_all();
+    Record->PostCount.fetch_add(1, std::memory_order_seq_cst);
+    // The record is never destroyed: a wake that comes after the waiter
+    // has gone on finds nobody and does no harm.
+    if (Record->Waiters.load(std::memory_order_seq_cst) != 0) FutexWakeAll(Record->PostCount);
 }
 
 void EventSemWait(std::uint32_t Sem) {
     EventSem* Record = Lookup(EventSems, Sem);
     if (Record == nullptr) return;
-    std::unique_lock<std::mutex> Guard(Record->Lock);
-    Record->Posted.wait(Guard, [Record] { return Record->PostCount > 0; });
+    while (Record->PostCount.load(std::memory_order_acquire) == 0) {
+        Record->Waiters.fetch_add(1, std::memory_order_seq_cst);
+        if (Record->PostCount.load(std::memory_order_seq_cst) == 0) FutexWaitWhile(Record->PostCount, 0);
+        Record->Waiters.fetch_sub(1, std::memory_order_seq_cst);
+    }
 }
 
 std::uint32_t EventSemReset(std::uint32_t Sem) {
     EventSem* Record = Lookup(EventSems, Sem);
     if (Record == nullptr) return 0;
-    std::lock_guard<std::mutex> Guard(Record->Lock);
-    const std::uint32_t Count = Record->PostCount;
-    Record->PostCount = 0;
-    return Count;
+    return Record->PostCount.exchange(0, std::memory_order_acq_rel);
 }
 
 std::uint32_t MutexCreate() {
