@@ -507,6 +507,14 @@ private:
     pid_t Server = -1;
 };
 
+// Whether the program found no display to open at its start (what it says
+// then): the server the test started went away under it first, which is
+// not the program's fault (Qt's own words, or the game's).
+bool DisplayWasGone(const std::string& Errors) {
+    return Errors.find("could not connect to display") != std::string::npos ||
+           Errors.find("the game needs a display") != std::string::npos;
+}
+
 // Where a person could be asked, the program that is told to end still asks
 // nobody: the settings it cannot write are reported on standard error and
 // it ends at once with exit status 1, where a box would wait for ever.
@@ -523,7 +531,7 @@ TEST(Faults, OnARealDisplaySigtermWithUnwritableSettingsShowsNoBoxAndEnds) {
     How.AwaitedReports = {"Error: Unable to open file 'tyrvane.ini': Permission denied"};   // at start-up
     const Outcome Result = RunProgram(Dir, How);
     // A display that went away under the test is not the program's fault.
-    if (Result.Errors.find("could not connect to display") != std::string::npos)
+    if (DisplayWasGone(Result.Errors))
         GTEST_SKIP() << "the display was gone when the game started\n" << Result.Errors << Display.Messages();
     ASSERT_TRUE(Result.Ended) << "still running ten seconds after SIGTERM: a box waits?\n" << Result.Errors;
     ASSERT_TRUE(WIFEXITED(Result.Status)) << Result.Errors << Display.Messages();
@@ -551,7 +559,7 @@ TEST(Faults, ADisplayThatGoesAwayEndsTheGameWithTheSettingsKept) {
         Display.End();
     };
     const Outcome Result = RunProgram(Dir, How);
-    if (Result.Errors.find("could not connect to display") != std::string::npos)
+    if (DisplayWasGone(Result.Errors))
         GTEST_SKIP() << "the display was gone when the game started\n" << Result.Errors << Display.Messages();
     ASSERT_TRUE(Result.Ended) << "still running ten seconds after its display went\n" << Result.Errors;
     ASSERT_TRUE(WIFEXITED(Result.Status)) << "ended by signal " << WTERMSIG(Result.Status) << "\n" << Result.Errors;
