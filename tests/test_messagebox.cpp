@@ -1,8 +1,8 @@
 // The real message boxes on a screen: a box that informs shows one OK, the
 // save question Save, Discard and Cancel, the second copy's question its
-// own three, and each key or button gives the answer it means. Only where boxes are shown (an X server: the
-// tests/xvfb/message-box-test script); skipped offscreen, where nobody sees
-// a box and none is shown.
+// own three, and each key or button gives the answer it means. Only where
+// boxes are shown (an X server: the tests/xvfb/message-box-test script);
+// skipped offscreen, where nobody sees a box and none is shown.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
