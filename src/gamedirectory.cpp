@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "globals.h"
+#include "platform/desktop.h"
 #include "platform/messagebox.h"
 #include "messages.h"
 
@@ -86,10 +88,26 @@ int AskWhetherSecondCopyGoesOn() {
     std::error_code Ignored;
     const std::string Here = std::filesystem::current_path(Ignored).string();
     const std::string Which = OtherCopy > 0 ? " (process " + std::to_string(OtherCopy) + ")" : "";
-    const std::string Text = "Another copy of Tyrvane is running in the folder '" + Here + "'" + Which +
-                             ".\nOK: go on here without the log, and without saving the settings at the end "
-                             "(they stay that copy's).\nCancel: end this copy.";
-    return MessageDisplayRoutine(SEV_WARNING, Text.c_str()) == MBID_CANCEL ? 0 : 1;
+    const std::string Text = "Another copy of Tyrvane is running in the folder '" + Here + "'" + Which + ".\n" +
+                             MB_TEXT_TO_FRONT + ": switch to that copy; this one ends.\n" + MB_TEXT_GO_ON +
+                             ": go on here without the log, and without saving the settings at the end "
+                             "(they stay that copy's).\n" +
+                             MB_TEXT_QUIT + ": end this copy.";
+    const int Answer = MessageWindow(MB_STYLE_WARNING, WindowForMessages, Text.c_str(), MB_BUTTONS_TO_FRONT_GO_ON_QUIT);
+    if (Answer == MBID_CANCEL) return 0;
+    if (Answer != MBID_TO_FRONT) return 1;   // go on; also where nobody could answer
+    // This copy ends as asked, also when the other's window is not found:
+    // the person is told why nothing came to the front.
+    const int Brought = OtherCopy > 0 ? BringProcessWindowToFront(OtherCopy) : 0;
+    if (Brought != 1) {
+        const std::string Why = OtherCopy < 0 ? "the lock file does not name its process"
+                                : Brought < 0 ? "this window system lets no program bring another's window to the front"
+                                              : "it may still be starting, or run on another display";
+        const std::string Told = "The running copy's window could not be found" + Which + ": " + Why +
+                                 ". Switch to it yourself; this copy ends.";
+        MessageDisplayRoutine(SEV_WARNING, Told.c_str());
+    }
+    return 0;
 }
 
 void ReleaseGameDirectory() {

@@ -3,8 +3,9 @@
 // Copies of the game started in one directory would share one log (their
 // lines mixed) and overwrite each other's settings. The first copy holds a
 // lock file there, tyrvane.lock, which names its process; a later copy finds
-// it held, says so, and (unless the person ends it) goes on without the log
-// and without writing the settings, which stay the first copy's. Its own
+// it held, says so, offers to bring the first to the front instead, and
+// (unless the person ends it) goes on without the log and without writing
+// the settings, which stay the first copy's. Its own
 // saves of a scenario, which the person asks for, it still makes.
 //
 // The lock is an flock() on the file, which the system gives up when its
@@ -24,9 +25,11 @@ int TakeGameDirectory();
 // What the last TakeGameDirectory found: 0, or the other copy as above.
 int OtherCopyInDirectory();
 // Once a box can be shown: when another copy has the directory, the person
-// is told so and asked whether this copy goes on (OK) or ends (Cancel).
-// Returns 1 to go on; also when no box can be shown (headless: the text
-// goes to standard error).
+// is told so and chooses: bring that copy to the front (its window is
+// activated, or the person is told that it could not be found; this copy
+// ends either way), go on here, or quit. Returns 1 to go on, 0 to end
+// (with status 0: this copy has written nothing). Also 1 when no box can be
+// shown (headless: the text goes to standard error).
 int AskWhetherSecondCopyGoesOn();
 // Gives the directory up: the lock file is removed (tests; at exit).
 void ReleaseGameDirectory();

@@ -1,8 +1,8 @@
 // The real message boxes on a screen: a box that informs shows one OK, the
-// save question Save, Discard and Cancel, and each key or button gives the
-// answer it means. Only where boxes are shown (an X server: the
-// tests/xvfb/message-box-test script); skipped offscreen, where nobody sees
-// a box and none is shown.
+// save question Save, Discard and Cancel, the second copy's question its
+// own three, and each key or button gives the answer it means. Only where
+// boxes are shown (an X server: the tests/xvfb/message-box-test script);
+// skipped offscreen, where nobody sees a box and none is shown.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -45,7 +45,11 @@ struct BoxAnswerer {
             if (Box == nullptr || !Box->isVisible()) return;
             Timer.stop();
             Title = Box->windowTitle().toStdString();
-            for (QAbstractButton* Button : Box->buttons()) Buttons.push_back(Box->standardButton(Button));
+            for (QAbstractButton* Button : Box->buttons()) {
+                Buttons.push_back(Box->standardButton(Button));
+                Texts.push_back(Button->text().toStdString());
+            }
+            std::sort(Texts.begin(), Texts.end());
             std::sort(Buttons.begin(), Buttons.end());   // the style orders them
             QPointer<QMessageBox> Target = Box;
             QTimer::singleShot(0, Box, [this, Target] { if (Target != nullptr) Act(Target); });
@@ -57,6 +61,7 @@ struct BoxAnswerer {
     int Ticks = 0;
     std::string Title;
     std::vector<QMessageBox::StandardButton> Buttons;
+    std::vector<std::string> Texts;   // sorted
 };
 
 void Press(QMessageBox* Box, Qt::Key Key) { QTest::keyClick(Box, Key); }
@@ -91,6 +96,42 @@ TEST_F(RealMessageBox, TheSaveQuestionHasSaveDiscardAndCancelAndEscapeIsCancel) 
         std::vector<QMessageBox::StandardButton> Expected = {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel};
         std::sort(Expected.begin(), Expected.end());
         EXPECT_EQ(Answerer.Buttons, Expected);
+    }
+}
+
+// The question of a copy that found another one running: its own three
+// buttons, each with a letter for Alt; Enter brings the running copy to
+// the front, and Escape or closing the box quits, never goes on.
+TEST_F(RealMessageBox, TheSecondCopysQuestionHasItsOwnButtonsAndEscapeQuits) {
+    const auto Click = [](const char* Text) {
+        return [Label = "&" + std::string(Text)](QMessageBox* Box) {
+            for (QAbstractButton* Button : Box->buttons())
+                if (Button->text().toStdString() == Label) Button->click();
+        };
+    };
+    const struct {
+        const char* Name;
+        std::function<void(QMessageBox*)> Act;
+        int Answer;
+    } Cases[] = {
+        {"Enter", [](QMessageBox* Box) { Press(Box, Qt::Key_Return); }, MBID_TO_FRONT},
+        {"Escape", [](QMessageBox* Box) { Press(Box, Qt::Key_Escape); }, MBID_CANCEL},
+        {"closed", [](QMessageBox* Box) { Box->close(); }, MBID_CANCEL},
+        {"Alt+G", [](QMessageBox* Box) { QTest::keyClick(Box, Qt::Key_G, Qt::AltModifier); }, MBID_OK},
+        {"go on", Click(MB_TEXT_GO_ON), MBID_OK},
+        {"quit", Click(MB_TEXT_QUIT), MBID_CANCEL},
+        {"to the front", Click(MB_TEXT_TO_FRONT), MBID_TO_FRONT},
+    };
+    std::vector<std::string> Expected = {"&" + std::string(MB_TEXT_TO_FRONT), "&" + std::string(MB_TEXT_GO_ON),
+                                         "&" + std::string(MB_TEXT_QUIT)};
+    std::sort(Expected.begin(), Expected.end());
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        BoxAnswerer Answerer(Case.Act);
+        EXPECT_EQ(MessageWindow(MB_STYLE_WARNING, 0, "Another copy of Tyrvane is running", MB_BUTTONS_TO_FRONT_GO_ON_QUIT),
+                  Case.Answer);
+        EXPECT_EQ(Answerer.Title, "Warning");
+        EXPECT_EQ(Answerer.Texts, Expected);
     }
 }
 

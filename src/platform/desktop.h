@@ -1,5 +1,6 @@
 // platform desktop: what the main window has only on a desktop: its title,
-// full screen, a banner over the field, and letting go of held keys.
+// full screen, a banner over the field, letting go of held keys, and
+// bringing another copy's window to the front.
 //
 // Threads: main thread only.
 #pragma once
@@ -28,3 +29,11 @@ const char* ClientBanner();
 
 // Sends a key-up for every key held in the client, as losing the focus does.
 void ReleaseHeldKeys();
+
+// Asks the window system to bring the main window of the game's process
+// ProcessId (another copy, on this display) to the front: shown again if
+// minimised, raised, and given the keyboard. 1 when the window manager was
+// asked (whether it obeys is its own matter); 0 when no window of that
+// process is found; -1 where one program may not bring another's window to
+// the front (Wayland) or there is no window system at all.
+int BringProcessWindowToFront(int ProcessId);

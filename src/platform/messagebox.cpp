@@ -1,9 +1,11 @@
 // Message boxes on Qt: modal, over the window that owns them, on the main
 // thread; a box asked for on another thread is shown there later. A box that
-// informs has one OK; the save question has Save, Discard and Cancel.
+// informs has one OK; the save question has Save, Discard and Cancel; the
+// question of a second copy has its own three.
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QString>
 
 #include "messagebox.h"
@@ -33,22 +35,47 @@ int AnswerOf(QMessageBox::StandardButton Button, bool Asks) {
     }
 }
 
+// The question of a copy that found another one running: its own buttons,
+// each with the first letter for Alt; Enter goes to the running copy, which
+// loses nothing, and Escape or closing the box quits (never "go on").
+int AskAboutTheRunningCopy(QMessageBox& Box) {
+    const auto Label = [](const char* Text) { return QLatin1Char('&') + QString::fromUtf8(Text); };
+    QPushButton* ToFront = Box.addButton(Label(MB_TEXT_TO_FRONT), QMessageBox::AcceptRole);
+    QPushButton* GoOn = Box.addButton(Label(MB_TEXT_GO_ON), QMessageBox::ApplyRole);
+    QPushButton* Quit = Box.addButton(Label(MB_TEXT_QUIT), QMessageBox::RejectRole);
+    Box.setDefaultButton(ToFront);
+    Box.setEscapeButton(Quit);
+    Box.exec();
+    const QAbstractButton* Clicked = Box.clickedButton();
+    if (Clicked == ToFront) return MBID_TO_FRONT;
+    if (Clicked == GoOn) return MBID_OK;
+    return MBID_CANCEL;
+}
+
 int ShowBoxNow(WindowId Owner, const QString& Title, const QString& Text, MessageBoxIcon Icon,
                MessageBoxButtons Buttons) {
     if (QuitWasRequested()) return MBID_CANCEL;
     static const QMessageBox::Icon Icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                               QMessageBox::Critical, QMessageBox::NoIcon};
     QWidget* Parent = OwnerWidget(Owner);
-    const bool Asks = Buttons == MB_BUTTONS_SAVE_DISCARD_CANCEL;
-    QMessageBox Box(Icons[Icon], Title, Text,
-                    Asks ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel : QMessageBox::Ok, Parent);
-    // Escape, or closing the box, must never be taken for "go on": the
-    // question's way out is Cancel; a box that informs has only OK.
-    Box.setDefaultButton(Asks ? QMessageBox::Save : QMessageBox::Ok);
-    Box.setEscapeButton(Asks ? QMessageBox::Cancel : QMessageBox::Ok);
-    Box.setWindowModality(Qt::ApplicationModal);
-    Box.exec();
-    const int Answer = AnswerOf(Box.standardButton(Box.clickedButton()), Asks);
+    int Answer = MBID_CANCEL;
+    if (Buttons == MB_BUTTONS_TO_FRONT_GO_ON_QUIT) {
+        QMessageBox Box(Icons[Icon], Title, Text, QMessageBox::NoButton, Parent);
+        Box.setWindowModality(Qt::ApplicationModal);
+        Answer = AskAboutTheRunningCopy(Box);
+    } else {
+        const bool Asks = Buttons == MB_BUTTONS_SAVE_DISCARD_CANCEL;
+        QMessageBox Box(Icons[Icon], Title, Text,
+                        Asks ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel : QMessageBox::Ok,
+                        Parent);
+        // Escape, or closing the box, must never be taken for "go on": the
+        // question's way out is Cancel; a box that informs has only OK.
+        Box.setDefaultButton(Asks ? QMessageBox::Save : QMessageBox::Ok);
+        Box.setEscapeButton(Asks ? QMessageBox::Cancel : QMessageBox::Ok);
+        Box.setWindowModality(Qt::ApplicationModal);
+        Box.exec();
+        Answer = AnswerOf(Box.standardButton(Box.clickedButton()), Asks);
+    }
     // The keyboard goes back to the window the box was over (a dialog
     // being typed in), also where no window manager hands it back.
     if (Parent != nullptr && Parent->isVisible()) Parent->activateWindow();

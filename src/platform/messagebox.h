@@ -14,14 +14,21 @@
 enum MessageBoxIcon { MB_ICON_NOTE, MB_ICON_WARNING, MB_ICON_ERROR, MB_ICON_NONE };
 // The buttons of a box. MB_BUTTONS_OK informs; Enter, Escape and closing
 // the box all answer MBID_OK. MB_BUTTONS_SAVE_DISCARD_CANCEL asks; Enter is
-// Save, and Escape or closing the box is Cancel.
-enum MessageBoxButtons { MB_BUTTONS_OK, MB_BUTTONS_SAVE_DISCARD_CANCEL };
+// Save, and Escape or closing the box is Cancel. MB_BUTTONS_TO_FRONT_GO_ON_QUIT
+// asks a copy of the game that found another one running: its buttons carry
+// the texts below; Enter is MBID_TO_FRONT (it loses nothing), Escape or
+// closing the box is Cancel (Quit), and the third answers MBID_OK (go on).
+enum MessageBoxButtons { MB_BUTTONS_OK, MB_BUTTONS_SAVE_DISCARD_CANCEL, MB_BUTTONS_TO_FRONT_GO_ON_QUIT };
+constexpr const char* MB_TEXT_TO_FRONT = "Bring That Copy to the Front";
+constexpr const char* MB_TEXT_GO_ON = "Go On Here";
+constexpr const char* MB_TEXT_QUIT = "Quit";
 
 // The answers: the button pressed, or MBID_ERROR.
 constexpr int MBID_OK = 1;
 constexpr int MBID_CANCEL = 2;
 constexpr int MBID_SAVE = 3;
 constexpr int MBID_DISCARD = 4;
+constexpr int MBID_TO_FRONT = 5;
 constexpr int MBID_ERROR = 0xffff;   // nothing was shown
 
 // Shows the box and returns the button. Where no box can be shown now, the

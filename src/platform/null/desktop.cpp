@@ -1,6 +1,7 @@
 // The null platform's desktop services: a title, full screen and a banner
-// that nobody sees but the tests can ask for, preferences that
-// live only as long as the process, and no game controllers.
+// that nobody sees but the tests can ask for, no other window to bring to
+// the front, preferences that live only as long as the process, and no
+// game controllers.
 #include <string>
 
 #include "../desktop.h"
@@ -34,6 +35,9 @@ void SetClientBanner(const char* Text) { Banner = Text != nullptr ? Text : ""; }
 const char* ClientBanner() { return Banner.c_str(); }
 
 void ReleaseHeldKeys() {}
+
+// No window system: no other copy's window either.
+int BringProcessWindowToFront(int) { return -1; }
 
 int DesktopPreferenceValue(DesktopPreference Preference) {
     return Preference >= 0 && Preference < NUM_DESKTOP_PREFERENCES ? Preferences.Values[Preference] : 0;
