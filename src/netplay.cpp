@@ -11,6 +11,7 @@
 #include "controls.h"
 #include "displays.h"
 #include "gamethread.h"
+#include "logfile.h"
 #include "messages.h"
 #include "netduel.h"
 #include "options.h"
@@ -58,6 +59,14 @@ CycleInput PairForCycle;
 
 std::int64_t Clock() { return ClockMilliseconds(); }
 
+// The duel's start and end in the log, when it is kept (main thread; the
+// game thread writes its own lines between).
+void Log(const std::string& Line) {
+    if (EnableLogFile == 0 || LogFile == nullptr) return;
+    std::fprintf(LogFile, "Network duel: %s\n", Line.c_str());
+    CheckLogFile();
+}
+
 bool Gate() {
     if (StartPending.Load() != 0) {
         StartPending = 0;
@@ -94,8 +103,12 @@ bool TakeSetup(std::string* Why) {
     }
     if (Role == NETDUEL_GUEST && TakeScenarioText(Setup.Scenario, Why) == 0) return false;
     const Rect Field{0, 0, Setup.FieldWidth, Setup.FieldHeight};
+    // The window takes the host's field, scaled where the screen has no
+    // room for it; the texts are placed for the field at once, whenever
+    // the window system gets to the new size.
+    SetMainWindowFieldSize(Setup.FieldWidth, Setup.FieldHeight);
     Screen.Store(Field);
-    RepositionDisplays();
+    PlaceDisplays(Field);
     SeedRandom(Setup.Seed);
     PlayerWins = EnemyWins = Ties = 0;
     EnemyFlownBy = ENEMY_SECOND_PLAYER;
@@ -107,6 +120,9 @@ bool TakeSetup(std::string* Why) {
     StartPending = 1;
     SetCycleGate(Gate, Played);
     ForceNewGame = 1;
+    Log(std::string(Role == NETDUEL_HOST ? "started as the host" : "started as the guest") + ", field " +
+        std::to_string(Setup.FieldWidth) + " x " + std::to_string(Setup.FieldHeight) + ", input delay " +
+        std::to_string(Setup.InputDelay) + " cycles");
     return true;
 }
 
@@ -126,6 +142,7 @@ void RestoreLocalGame() {
     EnemyWins = Before.Losses;
     Ties = Before.Drawn;
     DuelScoreSide = 0;
+    SetMainWindowFieldSize(0, 0);
     Screen.Store(QueryWindowRect(MainClientWindow));
     RepositionDisplays();
     ForceNewGame = 1;
@@ -144,6 +161,7 @@ void EndDuel(const std::string& Why, bool Tell) {
     Waiting.clear();
     SetClientBanner(nullptr);
     ResumeGameThread();
+    Log("ended: " + Why);
     if (Tell) MessageDisplayRoutine(SEV_WARNING, ("The network duel has ended. " + Why).c_str());
 }
 
@@ -244,6 +262,8 @@ void NetworkDuelCommand(WindowId Handle) {
         }
     }
     Started = false;
+    Log(Role == NETDUEL_HOST ? "hosting on UDP port " + std::to_string(Port)
+                             : "joining " + std::string(AddressText) + ", UDP port " + std::to_string(Port));
     Waiting = Role == NETDUEL_HOST ? "Waiting for the other player: listening on UDP port " + std::to_string(Port) +
                                          " (File, Network duel to stop)"
                                    : "Connecting to " + std::string(AddressText) + ", port " + std::to_string(Port);
