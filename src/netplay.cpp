@@ -103,10 +103,8 @@ bool TakeSetup(std::string* Why) {
     }
     if (Role == NETDUEL_GUEST && TakeScenarioText(Setup.Scenario, Why) == 0) return false;
     const Rect Field{0, 0, Setup.FieldWidth, Setup.FieldHeight};
-    // The window takes the host's field, scaled where the screen has no
-    // room for it; the texts are placed for the field at once, whenever
-    // the window system gets to the new size.
-    SetMainWindowFieldSize(Setup.FieldWidth, Setup.FieldHeight);
+    // The texts are placed for the field at once, whenever the window
+    // system gets to the window's new size (NetPlayTick).
     Screen.Store(Field);
     PlaceDisplays(Field);
     SeedRandom(Setup.Seed);
@@ -118,6 +116,10 @@ bool TakeSetup(std::string* Why) {
     ForgetHeldControls();
     SetCycleInputSource(Pair);
     StartPending = 1;
+    // The local game's last cycle, which only ends it, leaves its cycle in
+    // the end-of-game timer, which the world's hash covers: both sides end
+    // theirs at cycle 0, however long each had played.
+    Cycle = 0;
     SetCycleGate(Gate, Played);
     ForceNewGame = 1;
     Log(std::string(Role == NETDUEL_HOST ? "started as the host" : "started as the guest") + ", field " +
@@ -148,11 +150,13 @@ void RestoreLocalGame() {
     ForceNewGame = 1;
 }
 
-void EndDuel(const std::string& Why, bool Tell) {
+// Why is this side's reason, Told the other side's (none when the duel
+// has ended already).
+void EndDuel(const std::string& Why, const std::string& Told, bool Tell) {
     SuspendGameThread();
     {
         std::lock_guard<std::mutex> Guard(Lock);
-        if (Duel != nullptr && !Why.empty()) NetDuelEnd(Duel, Why);
+        if (Duel != nullptr && !Told.empty()) NetDuelEnd(Duel, Told);
         NetDuelFinish(Duel);   // closes the link: the host stops listening
         Duel = nullptr;
     }
@@ -229,7 +233,7 @@ bool NetPlayAllowsCommand(int Id) {
 void NetworkDuelCommand(WindowId Handle) {
     if (Duel != nullptr) {
         // The game thread stands (the command's suspension); EndDuel's nests.
-        EndDuel("It was ended on this side.", true);
+        EndDuel("It was ended on this side.", "The other player ended it.", true);
         return;
     }
     const int Answer = RunDialog(Handle, IDD_NET_DUEL, NetDuelDialog);
@@ -283,7 +287,7 @@ void NetPlayTick() {
         PeerPaused = NetDuelPeerPaused(Duel);
     }
     if (Phase == NETDUEL_ENDED) {
-        EndDuel(Why, true);
+        EndDuel(Why, "", true);
         return;
     }
     if (Phase == NETDUEL_PLAYING && !Started) {
@@ -293,11 +297,17 @@ void NetPlayTick() {
         if (Taken) Started = true;
         ResumeGameThread();
         if (!Taken) {
-            EndDuel("The host's scenario cannot be used here: " + Refused + ".", true);
+            EndDuel("The host's scenario cannot be used here: " + Refused + ".",
+                    "The other player's game cannot use this scenario: " + Refused + ".", true);
             return;
         }
         Waiting.clear();
         SetClientBanner(nullptr);
+        // The window takes the host's field, scaled where the screen has
+        // no room for it.
+        std::lock_guard<std::mutex> Guard(Lock);
+        const NetDuelSetup& Setup = NetDuelSetupOf(Duel);
+        SetMainWindowFieldSize(Setup.FieldWidth, Setup.FieldHeight);
     }
     // The other side's pause, unless this side's own says "Paused".
     const char* Banner = Started && PausedHere == 0 && PeerPaused ? "Paused by the other player" : nullptr;
