@@ -232,6 +232,10 @@ bool NetPlayAllowsCommand(int Id) {
 
 void NetworkDuelCommand(WindowId Handle) {
     if (Duel != nullptr) {
+        // A duel in play ends only when the player says so; a host still
+        // waiting for the other player just stops listening.
+        if (Started && RunDialog(Handle, IDD_NET_END, DefaultDialogProcedure) != DID_OK) return;
+        if (Duel == nullptr) return;   // it ended meanwhile, and said why
         // The game thread stands (the command's suspension); EndDuel's nests.
         EndDuel("It was ended on this side.", "The other player ended it.", true);
         return;
