@@ -188,6 +188,14 @@ std::uint32_t NetDuelDialog(WindowId Dialog, std::uint32_t Mess, std::uint32_t P
         SetDialogItemText(Dialog, IDC_NET_ADDRESSES, Addresses.c_str());
         return 0;
     }
+    case WM_CONTROL: {
+        // Enter hosts, but joins from the host's address: whoever types an
+        // address there and presses Enter means to join it.
+        const int Id = static_cast<int>(Parm1 & 0xffff);
+        if ((Parm1 >> 16) == EN_SETFOCUS && (Id == IDC_NET_ADDRESS || Id == IDC_NET_PORT))
+            SendDialogItemMessage(Dialog, Id == IDC_NET_ADDRESS ? IDC_NET_JOIN : IDC_NET_HOST, BM_SETDEFAULT, 0, 0);
+        return 0;
+    }
     case WM_COMMAND: {
         const int Id = static_cast<int>(Parm1 & 0xffff);
         if (Id == IDC_NET_HOST || Id == IDC_NET_JOIN) {
