@@ -130,8 +130,9 @@ TEST_F(DesktopWindow, TheBannerLiesOverThePictureAndLeavesItExactlyAsItWas) {
 // A network duel's guest plays on the host's field: its client area takes
 // the field's size where the screen has room for it; where not, the game
 // still sees the whole field in its own coordinates and the client shows
-// it scaled down, in its proportions, within the screen. Size 0 gives the
-// field back to the window.
+// it scaled down, in its proportions, within the screen; so it does when
+// the window is made smaller later. Size 0 gives the field back to the
+// window.
 TEST_F(DesktopWindow, TheClientTakesAFieldsSizeOrShowsItScaledToFitTheScreen) {
     const QRect Screen = MainFrame()->screen()->availableGeometry();
     const CanvasId Canvas = CanvasForWindow(ClientId);
@@ -184,6 +185,16 @@ TEST_F(DesktopWindow, TheClientTakesAFieldsSizeOrShowsItScaledToFitTheScreen) {
         EXPECT_EQ(At(W * 0.75, H * 0.25), QColor(Qt::black));
         EXPECT_EQ(At(W * 0.25, H * 0.25), QColor(Qt::black));
     }
+    // A field that fitted, in a window made smaller afterwards: the game
+    // keeps its field, now shown scaled.
+    SetMainWindowFieldSize(Screen.width() / 2, Screen.height() / 2);
+    Pump(30);
+    ASSERT_EQ(MainWindowFieldScale(), 1.0);
+    MainFrame()->resize(Screen.width() / 4, Screen.height() / 3);
+    Pump(30);
+    EXPECT_EQ(QueryWindowRect(ClientId).xRight, Screen.width() / 2);
+    EXPECT_EQ(QueryWindowRect(ClientId).yTop, Screen.height() / 2);
+    EXPECT_LT(MainWindowFieldScale(), 1.0);
     SetMainWindowFieldSize(0, 0);
     Pump(30);
     EXPECT_EQ(MainWindowFieldScale(), 1.0);

@@ -173,7 +173,8 @@ void ClientWidget::paintEvent(QPaintEvent* Event) {
     // beyond it is black.
     QRegion Region = Event->region();
     const double Scale = FieldScale();
-    if (!HeldField.isEmpty() && Scale > 0) {
+    const bool Scaled = FieldScaled();
+    if (Scaled && Scale > 0) {
         const QRegion Field = ScaledRegion(QRegion(QRect(QPoint(0, 0), HeldField)), Scale);
         for (const QRect& Box : Region.subtracted(Field)) Painter.fillRect(Box, Qt::black);
         Painter.save();
@@ -188,7 +189,7 @@ void ClientWidget::paintEvent(QPaintEvent* Event) {
         // What was left out of this paint still shows an older frame.
         if (CanvasHasUnshown(Canvas)) OnFrameDone(nullptr);
     }
-    if (!HeldField.isEmpty() && Scale > 0) Painter.restore();
+    if (Scaled && Scale > 0) Painter.restore();
     if (!BannerText.empty() && Event->region().intersects(BannerRect()))
         DrawBanner(Painter, BannerFont(), BannerRect(), QString::fromStdString(BannerText));
 }
@@ -244,6 +245,8 @@ void ClientWidget::HoldField(QSize Field) {
 }
 
 QSize ClientWidget::FieldSize() const { return HeldField.isEmpty() ? size() : HeldField; }
+
+bool ClientWidget::FieldScaled() const { return !HeldField.isEmpty() && size() != HeldField; }
 
 // The largest scale at which the whole held field fits the client.
 double ClientWidget::FieldScale() const {
@@ -314,7 +317,7 @@ QRect ClientWidget::FieldArea() const {
 // connection is made after the main window has been mapped. True while
 // the field window shows the field.
 bool ClientWidget::PlaceFieldWindow(bool MayOpen) {
-    const bool Wanted = isVisible() && HeldField.isEmpty() && CanvasScaleOf(Canvas) == devicePixelRatio() &&
+    const bool Wanted = isVisible() && !FieldScaled() && CanvasScaleOf(Canvas) == devicePixelRatio() &&
                         QGuiApplication::platformName() == QLatin1String("xcb") && !FieldWindowSwitchedOff();
     const QRect Area = FieldArea();
     if (FieldWindowOpened()) {
@@ -343,7 +346,7 @@ void ClientWidget::PresentFrame() {
         // The frame's parts are the picture's pixels; a held field's
         // client pixels are scaled.
         const QRegion Changed = CanvasClientRegion(Canvas, Finished.Changed);
-        repaint(HeldField.isEmpty() ? Changed : ScaledRegion(Changed, FieldScale()));
+        repaint(FieldScaled() ? ScaledRegion(Changed, FieldScale()) : Changed);
         Presenting = false;
     }
     CallPresentedHook();
@@ -360,7 +363,7 @@ void ClientWidget::PresentFrame() {
 bool ClientWidget::CopyIntoBackingStore(const CanvasFrame& Finished) {
     QBackingStore* Store = backingStore();
     QWindow* Native = window()->windowHandle();
-    if (Store == nullptr || Native == nullptr || !BannerText.empty() || !HeldField.isEmpty() ||
+    if (Store == nullptr || Native == nullptr || !BannerText.empty() || FieldScaled() ||
         Store->size() != window()->size())
         return false;
     // The store counts in client pixels, its image and the frame's parts in

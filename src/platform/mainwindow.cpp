@@ -297,10 +297,8 @@ void SetMainWindowFieldSize(int Width, int Height) {
         return;
     }
     const QSize Field(Width, Height);
-    if (Frame->isMaximized() || Frame->isFullScreen()) {
-        Client->HoldField(Client->size() == Field ? QSize() : Field);
-        return;
-    }
+    Client->HoldField(Field);
+    if (Frame->isMaximized() || Frame->isFullScreen()) return;
     // The room of the usable area below the menu bar, as ShowMainWindow
     // counts it; the field as large as it fits there, in its proportions.
     const int Bar = Frame->menuBar()->sizeHint().height();
@@ -308,7 +306,6 @@ void SetMainWindowFieldSize(int Width, int Height) {
     const QSize Room = Area.isValid() ? QSize(Area.width(), std::max(Area.height() - Bar, 1)) : Field;
     const bool Fits = Field.width() <= Room.width() && Field.height() <= Room.height();
     const QSize Shown = Fits ? Field : Field.scaled(Room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    Client->HoldField(Fits ? QSize() : Field);
     Frame->resize(Shown.width(), Shown.height() + Bar);
     Client->resize(Shown);
 }
