@@ -317,9 +317,13 @@ void NetPlayTick() {
         SetClientBanner(nullptr);
         // The window takes the host's field, scaled where the screen has
         // no room for it.
-        std::lock_guard<std::mutex> Guard(Lock);
-        const NetDuelSetup& Setup = NetDuelSetupOf(Duel);
-        SetMainWindowFieldSize(Setup.FieldWidth, Setup.FieldHeight);
+        int Width = 0, Height = 0;
+        {
+            std::lock_guard<std::mutex> Guard(Lock);
+            Width = NetDuelSetupOf(Duel).FieldWidth;
+            Height = NetDuelSetupOf(Duel).FieldHeight;
+        }
+        SetMainWindowFieldSize(Width, Height);
     }
     // The other side's pause, unless this side's own says "Paused".
     const char* Banner = Started && PausedHere == 0 && PeerPaused ? "Paused by the other player" : nullptr;
