@@ -91,6 +91,8 @@ constexpr int IDC_NET_ADDRESS = 1111;
 constexpr int IDC_NET_ADDRESSES = 1112;
 constexpr int IDC_NET_HOST = 1113;
 constexpr int IDC_NET_JOIN = 1114;
+// The question before a running duel is ended (File > Network duel again).
+constexpr int IDD_NET_END = 111;
 
 // The product information box (Help > Product Information) and its text.
 constexpr int IDD_PRODUCT_INFORMATION = 100;

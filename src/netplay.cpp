@@ -11,6 +11,7 @@
 #include "controls.h"
 #include "displays.h"
 #include "gamethread.h"
+#include "logfile.h"
 #include "messages.h"
 #include "netduel.h"
 #include "options.h"
@@ -58,6 +59,14 @@ CycleInput PairForCycle;
 
 std::int64_t Clock() { return ClockMilliseconds(); }
 
+// The duel's start and end in the log, when it is kept (main thread; the
+// game thread writes its own lines between).
+void Log(const std::string& Line) {
+    if (EnableLogFile == 0 || LogFile == nullptr) return;
+    std::fprintf(LogFile, "Network duel: %s\n", Line.c_str());
+    CheckLogFile();
+}
+
 bool Gate() {
     if (StartPending.Load() != 0) {
         StartPending = 0;
@@ -94,8 +103,10 @@ bool TakeSetup(std::string* Why) {
     }
     if (Role == NETDUEL_GUEST && TakeScenarioText(Setup.Scenario, Why) == 0) return false;
     const Rect Field{0, 0, Setup.FieldWidth, Setup.FieldHeight};
+    // The texts are placed for the field at once, whenever the window
+    // system gets to the window's new size (NetPlayTick).
     Screen.Store(Field);
-    RepositionDisplays();
+    PlaceDisplays(Field);
     SeedRandom(Setup.Seed);
     PlayerWins = EnemyWins = Ties = 0;
     EnemyFlownBy = ENEMY_SECOND_PLAYER;
@@ -105,8 +116,15 @@ bool TakeSetup(std::string* Why) {
     ForgetHeldControls();
     SetCycleInputSource(Pair);
     StartPending = 1;
+    // The local game's last cycle, which only ends it, leaves its cycle in
+    // the end-of-game timer, which the world's hash covers: both sides end
+    // theirs at cycle 0, however long each had played.
+    Cycle = 0;
     SetCycleGate(Gate, Played);
     ForceNewGame = 1;
+    Log(std::string(Role == NETDUEL_HOST ? "started as the host" : "started as the guest") + ", field " +
+        std::to_string(Setup.FieldWidth) + " x " + std::to_string(Setup.FieldHeight) + ", input delay " +
+        std::to_string(Setup.InputDelay) + " cycles");
     return true;
 }
 
@@ -126,16 +144,19 @@ void RestoreLocalGame() {
     EnemyWins = Before.Losses;
     Ties = Before.Drawn;
     DuelScoreSide = 0;
+    SetMainWindowFieldSize(0, 0);
     Screen.Store(QueryWindowRect(MainClientWindow));
     RepositionDisplays();
     ForceNewGame = 1;
 }
 
-void EndDuel(const std::string& Why, bool Tell) {
+// Why is this side's reason, Told the other side's (none when the duel
+// has ended already).
+void EndDuel(const std::string& Why, const std::string& Told, bool Tell) {
     SuspendGameThread();
     {
         std::lock_guard<std::mutex> Guard(Lock);
-        if (Duel != nullptr && !Why.empty()) NetDuelEnd(Duel, Why);
+        if (Duel != nullptr && !Told.empty()) NetDuelEnd(Duel, Told);
         NetDuelFinish(Duel);   // closes the link: the host stops listening
         Duel = nullptr;
     }
@@ -144,6 +165,7 @@ void EndDuel(const std::string& Why, bool Tell) {
     Waiting.clear();
     SetClientBanner(nullptr);
     ResumeGameThread();
+    Log("ended: " + Why);
     if (Tell) MessageDisplayRoutine(SEV_WARNING, ("The network duel has ended. " + Why).c_str());
 }
 
@@ -164,6 +186,14 @@ std::uint32_t NetDuelDialog(WindowId Dialog, std::uint32_t Mess, std::uint32_t P
         const std::vector<std::string> Found = NetLinkLocalAddresses();
         for (std::size_t I = 0; I < Found.size() && I < 4; ++I) Addresses += (I > 0 ? ", " : "") + Found[I];
         SetDialogItemText(Dialog, IDC_NET_ADDRESSES, Addresses.c_str());
+        return 0;
+    }
+    case WM_CONTROL: {
+        // Enter hosts, but joins from the host's address: whoever types an
+        // address there and presses Enter means to join it.
+        const int Id = static_cast<int>(Parm1 & 0xffff);
+        if ((Parm1 >> 16) == EN_SETFOCUS && (Id == IDC_NET_ADDRESS || Id == IDC_NET_PORT))
+            SendDialogItemMessage(Dialog, Id == IDC_NET_ADDRESS ? IDC_NET_JOIN : IDC_NET_HOST, BM_SETDEFAULT, 0, 0);
         return 0;
     }
     case WM_COMMAND: {
@@ -210,8 +240,12 @@ bool NetPlayAllowsCommand(int Id) {
 
 void NetworkDuelCommand(WindowId Handle) {
     if (Duel != nullptr) {
+        // A duel in play ends only when the player says so; a host still
+        // waiting for the other player just stops listening.
+        if (Started && RunDialog(Handle, IDD_NET_END, DefaultDialogProcedure) != DID_OK) return;
+        if (Duel == nullptr) return;   // it ended meanwhile, and said why
         // The game thread stands (the command's suspension); EndDuel's nests.
-        EndDuel("It was ended on this side.", true);
+        EndDuel("It was ended on this side.", "The other player ended it.", true);
         return;
     }
     const int Answer = RunDialog(Handle, IDD_NET_DUEL, NetDuelDialog);
@@ -244,6 +278,8 @@ void NetworkDuelCommand(WindowId Handle) {
         }
     }
     Started = false;
+    Log(Role == NETDUEL_HOST ? "hosting on UDP port " + std::to_string(Port)
+                             : "joining " + std::string(AddressText) + ", UDP port " + std::to_string(Port));
     Waiting = Role == NETDUEL_HOST ? "Waiting for the other player: listening on UDP port " + std::to_string(Port) +
                                          " (File, Network duel to stop)"
                                    : "Connecting to " + std::string(AddressText) + ", port " + std::to_string(Port);
@@ -263,7 +299,7 @@ void NetPlayTick() {
         PeerPaused = NetDuelPeerPaused(Duel);
     }
     if (Phase == NETDUEL_ENDED) {
-        EndDuel(Why, true);
+        EndDuel(Why, "", true);
         return;
     }
     if (Phase == NETDUEL_PLAYING && !Started) {
@@ -273,11 +309,21 @@ void NetPlayTick() {
         if (Taken) Started = true;
         ResumeGameThread();
         if (!Taken) {
-            EndDuel("The host's scenario cannot be used here: " + Refused + ".", true);
+            EndDuel("The host's scenario cannot be used here: " + Refused + ".",
+                    "The other player's game cannot use this scenario: " + Refused + ".", true);
             return;
         }
         Waiting.clear();
         SetClientBanner(nullptr);
+        // The window takes the host's field, scaled where the screen has
+        // no room for it.
+        int Width = 0, Height = 0;
+        {
+            std::lock_guard<std::mutex> Guard(Lock);
+            Width = NetDuelSetupOf(Duel).FieldWidth;
+            Height = NetDuelSetupOf(Duel).FieldHeight;
+        }
+        SetMainWindowFieldSize(Width, Height);
     }
     // The other side's pause, unless this side's own says "Paused".
     const char* Banner = Started && PausedHere == 0 && PeerPaused ? "Paused by the other player" : nullptr;

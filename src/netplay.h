@@ -19,7 +19,8 @@
 #include "globals.h"
 
 // File ▸ Network duel…: the dialog, or, during a duel, the question whether
-// to end it. Main thread, game thread suspended.
+// to end it (a host still waiting for the other player stops at once).
+// Main thread, game thread suspended.
 void NetworkDuelCommand(WindowId Handle);
 // Each tick of the window timer (main thread).
 void NetPlayTick();

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 #include <SDL2/SDL.h>
 
@@ -124,6 +125,82 @@ TEST_F(DesktopWindow, TheBannerLiesOverThePictureAndLeavesItExactlyAsItWas) {
     SetClientBanner(nullptr);
     Client->repaint();
     EXPECT_EQ(Shown(), Before);
+}
+
+// A network duel's guest plays on the host's field: its client area takes
+// the field's size where the screen has room for it; where not, the game
+// still sees the whole field in its own coordinates and the client shows
+// it scaled down, in its proportions, within the screen; so it does when
+// the window is made smaller later. Size 0 gives the field back to the
+// window.
+TEST_F(DesktopWindow, TheClientTakesAFieldsSizeOrShowsItScaledToFitTheScreen) {
+    const QRect Screen = MainFrame()->screen()->availableGeometry();
+    const CanvasId Canvas = CanvasForWindow(ClientId);
+    const struct {
+        int Width, Height;
+        bool Fits;
+    } Cases[] = {
+        {Screen.width() / 2, Screen.height() / 2, true},
+        {Screen.width() / 2 + 37, Screen.height() / 3, true},
+        {Screen.width() * 2, Screen.height() * 2, false},
+        {Screen.width() * 3, Screen.height(), false},   // wider than the screen's proportions
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Width) + " x " + std::to_string(Case.Height));
+        SetMainWindowFieldSize(Case.Width, Case.Height);
+        Pump(30);
+        // The game's coordinates: the whole field, whatever the client's size.
+        const Rect Field = QueryWindowRect(ClientId);
+        EXPECT_EQ(Field.xRight, Case.Width);
+        EXPECT_EQ(Field.yTop, Case.Height);
+        EXPECT_EQ(CanvasRead(Canvas).Width, Case.Width);
+        EXPECT_EQ(CanvasRead(Canvas).Height, Case.Height);
+        if (Case.Fits) {
+            EXPECT_EQ(Client->size(), QSize(Case.Width, Case.Height));
+            EXPECT_EQ(MainWindowFieldScale(), 1.0);
+            continue;
+        }
+        const double Scale = MainWindowFieldScale();
+        EXPECT_LT(Scale, 1.0);
+        EXPECT_LE(MainFrame()->width(), Screen.width());
+        EXPECT_LE(MainFrame()->height(), Screen.height());
+        // The field fills the client along one side, the proportions kept.
+        EXPECT_NEAR(std::max(Case.Width * Scale / Client->width(), Case.Height * Scale / Client->height()), 1.0,
+                    0.01);
+        // The field's quarter at the right and the bottom, drawn in the
+        // game's coordinates (y upward), shows there in the client, scaled.
+        CanvasFillRect(Canvas, Field, CLR_BLACK);
+        CanvasFillRect(Canvas, Rect{Case.Width / 2, 0, Case.Width, Case.Height / 2}, CLR_GREEN);
+        CanvasFrameDone(Canvas);
+        Client->repaint();
+        const QImage Image = Shown();
+        const double Ratio = Image.devicePixelRatio();
+        const auto At = [&](double X, double Y) {   // field coordinates, from the top
+            return QColor(Image.pixel(static_cast<int>(X * Scale * Ratio), static_cast<int>(Y * Scale * Ratio)));
+        };
+        const double W = Case.Width, H = Case.Height;
+        EXPECT_EQ(At(W * 0.75, H * 0.75), QColor(Qt::green));
+        EXPECT_EQ(At(W * 0.98, H * 0.98), QColor(Qt::green));
+        EXPECT_EQ(At(W * 0.25, H * 0.75), QColor(Qt::black));
+        EXPECT_EQ(At(W * 0.75, H * 0.25), QColor(Qt::black));
+        EXPECT_EQ(At(W * 0.25, H * 0.25), QColor(Qt::black));
+    }
+    // A field that fitted, in a window made smaller afterwards: the game
+    // keeps its field, now shown scaled.
+    SetMainWindowFieldSize(Screen.width() / 2, Screen.height() / 2);
+    Pump(30);
+    ASSERT_EQ(MainWindowFieldScale(), 1.0);
+    MainFrame()->resize(Screen.width() / 4, Screen.height() / 3);
+    Pump(30);
+    EXPECT_EQ(QueryWindowRect(ClientId).xRight, Screen.width() / 2);
+    EXPECT_EQ(QueryWindowRect(ClientId).yTop, Screen.height() / 2);
+    EXPECT_LT(MainWindowFieldScale(), 1.0);
+    SetMainWindowFieldSize(0, 0);
+    Pump(30);
+    EXPECT_EQ(MainWindowFieldScale(), 1.0);
+    const Rect Own = QueryWindowRect(ClientId);
+    EXPECT_EQ(QSize(Own.xRight, Own.yTop), Client->size());
+    EXPECT_EQ(CanvasRead(Canvas).Width, Client->width());
 }
 
 TEST_F(DesktopWindow, FullScreenHidesTheMenuBarsRoomAndGoesBackToTheWindow) {

@@ -137,6 +137,29 @@ TEST_F(DialogsTest, EnterPressesTheDefaultButtonOrTheFocusedOne) {
     }
 }
 
+// A procedure may move the default button (the network duel's dialog
+// joins on Enter from the host's address): Enter in a field then presses
+// the new one, a focused button still presses itself, and only a push
+// button can be the default.
+TEST_F(DialogsTest, TheDefaultButtonCanMoveAndEnterFollowsIt) {
+    const struct {
+        int Default;   // made the default before the keys, 0 for none
+        int Tabs;
+        int Result;
+    } Cases[] = {{99, 0, 99}, {99, 2, 99}, {99, 5, DID_CANCEL}, {DID_OK, 1, DID_OK}};
+    for (const auto& Case : Cases) {
+        const int Result = RunDriven(FORM_DIALOG, RecordingProcedure, [&](WindowId Dialog) {
+            // Moved away and back, or on to the Help button.
+            EXPECT_EQ(SendDialogItemMessage(Dialog, 99, BM_SETDEFAULT, 0, 0), 1);
+            EXPECT_EQ(SendDialogItemMessage(Dialog, Case.Default, BM_SETDEFAULT, 0, 0), 1);
+            EXPECT_EQ(SendDialogItemMessage(Dialog, 1001, BM_SETDEFAULT, 0, 0), 0);
+            for (int I = 0; I < Case.Tabs; ++I) Press(Qt::Key_Tab);
+            Press(Qt::Key_Return);
+        });
+        EXPECT_EQ(Result, Case.Result) << Case.Default << " " << Case.Tabs;
+    }
+}
+
 TEST_F(DialogsTest, EscapeAndClosingTheWindowGiveCancel) {
     for (bool Close : {false, true}) {
         DialogMessages.clear();

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -84,6 +85,20 @@ void DeliverPosted() {
 bool FieldWindowSwitchedOff() {
     const QByteArray Value = qgetenv("TYRVANE_FIELD_WINDOW").trimmed().toLower();
     return Value == "0" || Value == "off" || Value == "no" || Value == "false";
+}
+
+// The pixels that cover Region scaled by Factor (a held field's scale, or
+// its inverse): each box grows outwards to whole pixels.
+QRegion ScaledRegion(const QRegion& Region, double Factor) {
+    QRegion Scaled;
+    for (const QRect& Box : Region) {
+        const QPoint From(static_cast<int>(std::floor(Box.left() * Factor)),
+                          static_cast<int>(std::floor(Box.top() * Factor)));
+        const QPoint To(static_cast<int>(std::ceil((Box.right() + 1) * Factor)) - 1,
+                        static_cast<int>(std::ceil((Box.bottom() + 1) * Factor)) - 1);
+        Scaled += QRect(From, To);
+    }
+    return Scaled;
 }
 
 }  // namespace
@@ -154,13 +169,27 @@ void ClientWidget::paintEvent(QPaintEvent* Event) {
         return;
     }
     QPainter Painter(this);
+    // A held field is painted scaled, in its own coordinates; the client
+    // beyond it is black.
+    QRegion Region = Event->region();
+    const double Scale = FieldScale();
+    const bool Scaled = FieldScaled();
+    if (Scaled && Scale > 0) {
+        const QRegion Field = ScaledRegion(QRegion(QRect(QPoint(0, 0), HeldField)), Scale);
+        for (const QRect& Box : Region.subtracted(Field)) Painter.fillRect(Box, Qt::black);
+        Painter.save();
+        Painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        Painter.scale(Scale, Scale);
+        Region = ScaledRegion(Region.intersected(Field), 1.0 / Scale).intersected(QRect(QPoint(0, 0), HeldField));
+    }
     if (Presenting && !Requested) {
-        CanvasPresentFrame(Canvas, Painter, Event->region(), PresentingNumber);
+        CanvasPresentFrame(Canvas, Painter, Region, PresentingNumber);
     } else {
-        CanvasPresentPicture(Canvas, Painter, Event->region());
+        CanvasPresentPicture(Canvas, Painter, Region);
         // What was left out of this paint still shows an older frame.
         if (CanvasHasUnshown(Canvas)) OnFrameDone(nullptr);
     }
+    if (Scaled && Scale > 0) Painter.restore();
     if (!BannerText.empty() && Event->region().intersects(BannerRect()))
         DrawBanner(Painter, BannerFont(), BannerRect(), QString::fromStdString(BannerText));
 }
@@ -207,6 +236,25 @@ void ClientWidget::RequestPaint() {
     update();
 }
 
+void ClientWidget::HoldField(QSize Field) {
+    if (Field == HeldField) return;
+    HeldField = Field;
+    FitCanvas();
+    PlaceFieldWindow(false);
+    RequestPaint();
+}
+
+QSize ClientWidget::FieldSize() const { return HeldField.isEmpty() ? size() : HeldField; }
+
+bool ClientWidget::FieldScaled() const { return !HeldField.isEmpty() && size() != HeldField; }
+
+// The largest scale at which the whole held field fits the client.
+double ClientWidget::FieldScale() const {
+    if (HeldField.isEmpty()) return 1.0;
+    return std::min(static_cast<double>(width()) / HeldField.width(),
+                    static_cast<double>(height()) / HeldField.height());
+}
+
 void ClientWidget::ReleaseAll() {
     for (const std::uint16_t Code : Keys.ReleaseAll()) DeliverToClient(WM_CHAR, KC_KEYUP, Code);
 }
@@ -246,10 +294,10 @@ void ClientWidget::SetFieldOverlay() {
 }
 
 // The picture has the client's size at the screen's resolution
-// (canvas_core.h: CanvasSetScale).
+// (canvas_core.h: CanvasSetScale), or a held field's size.
 void ClientWidget::FitCanvas() {
     CanvasSetScale(Canvas, devicePixelRatio());
-    CanvasResize(Canvas, width(), height());
+    CanvasResize(Canvas, FieldSize().width(), FieldSize().height());
 }
 
 // Where the client lies in the X window, in the screen's pixels; the size
@@ -269,7 +317,7 @@ QRect ClientWidget::FieldArea() const {
 // connection is made after the main window has been mapped. True while
 // the field window shows the field.
 bool ClientWidget::PlaceFieldWindow(bool MayOpen) {
-    const bool Wanted = isVisible() && CanvasScaleOf(Canvas) == devicePixelRatio() &&
+    const bool Wanted = isVisible() && !FieldScaled() && CanvasScaleOf(Canvas) == devicePixelRatio() &&
                         QGuiApplication::platformName() == QLatin1String("xcb") && !FieldWindowSwitchedOff();
     const QRect Area = FieldArea();
     if (FieldWindowOpened()) {
@@ -295,8 +343,10 @@ void ClientWidget::PresentFrame() {
     if (!CopyIntoBackingStore(Finished)) {
         Presenting = true;
         PresentingNumber = Finished.Number;
-        // The frame's parts are the picture's pixels.
-        repaint(CanvasClientRegion(Canvas, Finished.Changed));
+        // The frame's parts are the picture's pixels; a held field's
+        // client pixels are scaled.
+        const QRegion Changed = CanvasClientRegion(Canvas, Finished.Changed);
+        repaint(FieldScaled() ? ScaledRegion(Changed, FieldScale()) : Changed);
         Presenting = false;
     }
     CallPresentedHook();
@@ -306,14 +356,15 @@ void ClientWidget::PresentFrame() {
 // from there: the widget's own repaint would cost a paint event, a
 // painter and Qt's bookkeeping of what to paint, for the same copy.
 // Only where the store is a plain image of the same pixels (on a scaled
-// screen, of the picture's scale); with a banner over the field the
+// screen, of the picture's scale); with a banner over the field, or a held field scaled, the
 // repaint does it. So does it until Qt has given the store the window's size: before its
 // first paint (a window manager may map the window late) the store has
 // no image yet, and painting into it would crash.
 bool ClientWidget::CopyIntoBackingStore(const CanvasFrame& Finished) {
     QBackingStore* Store = backingStore();
     QWindow* Native = window()->windowHandle();
-    if (Store == nullptr || Native == nullptr || !BannerText.empty() || Store->size() != window()->size())
+    if (Store == nullptr || Native == nullptr || !BannerText.empty() || FieldScaled() ||
+        Store->size() != window()->size())
         return false;
     // The store counts in client pixels, its image and the frame's parts in
     // the screen's.

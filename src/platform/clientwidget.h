@@ -42,6 +42,18 @@ public:
     static const std::string& Banner();
 
     void RequestPaint();
+
+    // The field the game sees, in its own coordinates, whatever the
+    // client's size (SetMainWindowFieldSize); an empty size for the
+    // client's own, which the game sees otherwise. While one is held the
+    // canvas has that size. Where the client has another size the field is
+    // scaled (FieldScaled): the picture is painted through Qt at
+    // FieldScale(), never through the field window or straight into the
+    // backing store, and what lies beside it is black.
+    void HoldField(QSize Field);
+    QSize FieldSize() const;
+    bool FieldScaled() const;
+    double FieldScale() const;
     // Every held key goes up, with a WM_CHAR for each.
     void ReleaseAll();
 
@@ -79,6 +91,7 @@ private:
     void PresentFrame();
     bool CopyIntoBackingStore(const CanvasFrame& Finished);
 
+    QSize HeldField;
     bool PaintRequested = true;
     bool Presenting = false;
     std::uint64_t PresentingNumber = 0;

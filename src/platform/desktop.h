@@ -20,6 +20,21 @@ void SetMainWindowMinimumSize(int Width, int Height);
 void SetMainWindowFullScreen(int FullScreen);
 int MainWindowFullScreen();
 
+// Gives the game a field of Width x Height logical pixels (a network duel
+// plays on the host's) until it is given back: the game sees that size
+// whatever the window's (QueryWindowRect reports it, the canvas has it). A
+// window neither maximised nor full screen is sized so that its client
+// area is the field, or, where the screen's usable area has no room for
+// it, as large as fits in the field's proportions. Wherever the client
+// has another size than the field (that, a maximised or full-screen
+// window, or a later resize), it shows the picture scaled to fit, its top
+// left at the client's, black beside it. A size of 0 gives the field back
+// to the window (the client area's own size, with the paint request of a
+// resize). The null platform's window keeps its fixed size.
+void SetMainWindowFieldSize(int Width, int Height);
+// The scale the field is shown at: 1 unless a held field is scaled (tests).
+double MainWindowFieldScale();
+
 // A text shown centred in the upper half of the client area, over the
 // picture: the window paints it, the canvas never holds it, so removing it
 // shows the picture exactly as it was. Null or "" removes it.

@@ -674,6 +674,14 @@ std::intptr_t SendDialogItemMessage(WindowId Dialog, int ControlId, std::uint32_
         }
         case BM_QUERYCHECK:
             return Box != nullptr && Box->isChecked() ? 1 : 0;
+        case BM_SETDEFAULT: {
+            auto* Push = dynamic_cast<QPushButton*>(W);
+            if (Push == nullptr) return 0;
+            for (QPushButton* Other : Push->window()->findChildren<QPushButton*>())
+                if (Other != Push) Other->setDefault(false);
+            Push->setDefault(true);
+            return 1;
+        }
         default:
             return 0;
         }

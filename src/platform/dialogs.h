@@ -216,6 +216,8 @@ enum ControlMessage : std::uint32_t {
     BM_CLICK,                 // push button or check box: clicked as by the user; returns 1
     EM_KEYPRESS,              // P1: a key's 16-bit code: a DS_KEYCAPTURE entry field takes it as
                               // pressed (EN_KEY) and returns 1; 0 for a key it leaves to typing
+    BM_SETDEFAULT,            // push button: becomes the default button (Enter), in place of the
+                              // one before; returns 1
 };
 
 // Whether a key-taking entry field reports the key of this code rather

@@ -238,7 +238,8 @@ CanvasId CanvasForWindow(WindowId Window) {
 
 Rect QueryWindowRect(WindowId) {
     if (Client == nullptr) return Rect{0, 0, 0, 0};
-    return Rect{0, 0, Client->width(), Client->height()};
+    const QSize Field = Client->FieldSize();
+    return Rect{0, 0, Field.width(), Field.height()};
 }
 
 void StopTimer(WindowId, std::uint32_t Id) {
@@ -288,6 +289,28 @@ void SetMainWindowFullScreen(int FullScreen) {
     }
     Frame->setWindowState(Frame->windowState() ^ Qt::WindowFullScreen);
 }
+
+void SetMainWindowFieldSize(int Width, int Height) {
+    if (Client == nullptr || Frame == nullptr) return;
+    if (Width <= 0 || Height <= 0) {
+        Client->HoldField(QSize());
+        return;
+    }
+    const QSize Field(Width, Height);
+    Client->HoldField(Field);
+    if (Frame->isMaximized() || Frame->isFullScreen()) return;
+    // The room of the usable area below the menu bar, as ShowMainWindow
+    // counts it; the field as large as it fits there, in its proportions.
+    const int Bar = Frame->menuBar()->sizeHint().height();
+    const QRect Area = UsableScreenArea(Frame);
+    const QSize Room = Area.isValid() ? QSize(Area.width(), std::max(Area.height() - Bar, 1)) : Field;
+    const bool Fits = Field.width() <= Room.width() && Field.height() <= Room.height();
+    const QSize Shown = Fits ? Field : Field.scaled(Room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    Frame->resize(Shown.width(), Shown.height() + Bar);
+    Client->resize(Shown);
+}
+
+double MainWindowFieldScale() { return Client != nullptr ? Client->FieldScale() : 1.0; }
 
 int MainWindowFullScreen() { return Frame != nullptr && Frame->isFullScreen() ? 1 : 0; }
 

@@ -28,6 +28,12 @@ void SetMainWindowMinimumSize(int, int) {}
 
 void SetMainWindowFullScreen(int FullScreen) { FullScreenNow = FullScreen != 0; }
 
+// The null window keeps its fixed size and shows nothing: the game's field
+// is what it stores in Screen.
+void SetMainWindowFieldSize(int, int) {}
+
+double MainWindowFieldScale() { return 1.0; }
+
 int MainWindowFullScreen() { return FullScreenNow ? 1 : 0; }
 
 void SetClientBanner(const char* Text) { Banner = Text != nullptr ? Text : ""; }

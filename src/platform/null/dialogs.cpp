@@ -293,6 +293,8 @@ std::intptr_t SendDialogItemMessage(WindowId Handle, int ControlId, std::uint32_
         SetText(*D, *C, C->Text);
         return 1;
     case DLG_PUSH_BUTTON:
+        // Nothing presses Enter here: the default button is the window system's.
+        if (Message == BM_SETDEFAULT) return 1;
         if (Message != BM_CLICK || !C->Enabled) return 0;
         Send(*D, WM_COMMAND, static_cast<std::uint32_t>(ControlId), 0);
         return 1;
