@@ -45,7 +45,12 @@ TEST(NetMessage, EveryTypeReadsBackAsWritten) {
     NetMessage Bye;
     Bye.Type = NET_BYE;
     Bye.Reason = "The other side has not answered for 5 seconds.";
-    for (const NetMessage& Sent : {Start, Hello, Input, Hash, Bye}) {
+    NetMessage Ping;
+    Ping.Type = NET_PING;
+    Ping.Stamp = 0x89abcdefu;
+    NetMessage Pong = Ping;
+    Pong.Type = NET_PONG;
+    for (const NetMessage& Sent : {Start, Hello, Input, Hash, Bye, Ping, Pong}) {
         const std::vector<std::uint8_t> Bytes = EncodeNetMessage(Sent);
         NetMessage Got;
         std::string Why;
@@ -61,6 +66,7 @@ TEST(NetMessage, EveryTypeReadsBackAsWritten) {
         EXPECT_EQ(Got.Controls, Sent.Controls);
         EXPECT_EQ(Got.Hash, Sent.Hash);
         EXPECT_EQ(Got.Reason, Sent.Reason);
+        EXPECT_EQ(Got.Stamp, Sent.Stamp);
     }
 }
 
@@ -70,19 +76,21 @@ TEST(NetMessage, MalformedMessagesAreRefusedWithTheirReason) {
         const char* Why;
     } Cases[] = {
         {{}, "shorter than its header"},
-        {{1, 6, 0}, "shorter than its header"},
-        {{2, 6, 0, 0}, "protocol version 2"},
-        {{1, 99, 0, 0}, "unknown type (99)"},
-        {{1, 6, 1, 0}, "header says 1 bytes, it holds 0"},
-        {{1, 6, 0, 0, 7}, "header says 0 bytes, it holds 1"},
-        {{1, 6, 0x01, 0x20}, "too long (8193 bytes)"},
-        {{1, 3, 4, 0, 1, 0, 0, 0}, "ends early"},
-        {{1, 3, 5, 0, 1, 0, 0, 0, 0x20}, "controls no ship has"},
-        {{1, 3, 6, 0, 1, 0, 0, 0, 1, 9}, "1 bytes more"},
-        {{1, 5, 1, 0, 2}, "neither on nor off"},
-        {{1, 7, 4, 0, 2, 0, 'a', 0}, "not text"},
-        {{1, 7, 3, 0, 9, 0, 'a'}, "too long (9 bytes)"},
-        {{1, 1, 4, 0, 0x40, 0, 0, 0}, "too long (64 bytes)"},
+        {{2, 6, 0}, "shorter than its header"},
+        {{1, 6, 0, 0}, "protocol version 1, this program speaks 2"},
+        {{2, 99, 0, 0}, "unknown type (99)"},
+        {{2, 6, 1, 0}, "header says 1 bytes, it holds 0"},
+        {{2, 6, 0, 0, 7}, "header says 0 bytes, it holds 1"},
+        {{2, 6, 0x01, 0x20}, "too long (8193 bytes)"},
+        {{2, 3, 4, 0, 1, 0, 0, 0}, "ends early"},
+        {{2, 3, 5, 0, 1, 0, 0, 0, 0x20}, "controls no ship has"},
+        {{2, 3, 6, 0, 1, 0, 0, 0, 1, 9}, "1 bytes more"},
+        {{2, 5, 1, 0, 2}, "neither on nor off"},
+        {{2, 7, 4, 0, 2, 0, 'a', 0}, "not text"},
+        {{2, 7, 3, 0, 9, 0, 'a'}, "too long (9 bytes)"},
+        {{2, 1, 4, 0, 0x40, 0, 0, 0}, "too long (64 bytes)"},
+        {{2, 8, 2, 0, 1, 2}, "ends early"},
+        {{2, 6, 5, 0, 1, 2, 3, 4, 5}, "1 bytes more"},
     };
     for (const auto& Case : Cases) {
         std::string Why;
@@ -264,7 +272,10 @@ TEST(NetDuel, ADifferentVersionEndsTheHandshakeOnBothSides) {
 }
 
 TEST(NetDuel, AMalformedOutOfTurnOrFloodingPeerEndsTheDuel) {
-    const std::vector<std::uint8_t> Ping = EncodeNetMessage(NetMessage{});
+    // A flood of messages that would be harmless one by one.
+    NetMessage Resume;
+    Resume.Type = NET_PAUSE;
+    const std::vector<std::uint8_t> Flood = EncodeNetMessage(Resume);
     NetMessage Early;
     Early.Type = NET_INPUT;
     Early.Cycle = 500;
@@ -280,7 +291,7 @@ TEST(NetDuel, AMalformedOutOfTurnOrFloodingPeerEndsTheDuel) {
         {"bad version", {9, 6, 0, 0}, 1, "protocol version 9"},
         {"input out of turn", EncodeNetMessage(Early), 1, "an input for cycle 500 where cycle"},
         {"hash off the beat", EncodeNetMessage(Hash), 1, "a world hash for cycle 5"},
-        {"flood", Ping, 500, "more than this side takes in a second"},
+        {"flood", Flood, 500, "more than this side takes in a second"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);

@@ -130,6 +130,8 @@ TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
     Options.ScenarioFormat = static_cast<int>(ScenarioParameters().size());
     Options.Clock = Now;
     NetDuel* Guest = NetDuelBegin(Link, NETDUEL_GUEST, Options);
+    // The host may see the difference first, in one of the guest's ticks.
+    RecordedBoxes.clear();
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::uint32_t Played = 0;
     while (Played < 200 && std::chrono::steady_clock::now() < Deadline && NetDuelService(Guest)) {
@@ -156,7 +158,6 @@ TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
     NetDuelFinish(Guest);
 
     // The host says why and goes back to its own game.
-    RecordedBoxes.clear();
     const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (NetPlayRuns() && std::chrono::steady_clock::now() < Until) Tick();
     ASSERT_FALSE(NetPlayRuns());

@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
         const bool Mine = Host;
         ObjectStruct* Ship = Mine ? PlayerShip : EnemyShip;
         ObjectStruct* Opponent = Mine ? EnemyShip : PlayerShip;
-        const std::uint32_t Sending = Played + static_cast<std::uint32_t>(NetDuelSetupOf(Duel).InputDelay);
+        const std::uint32_t Sending = Played + static_cast<std::uint32_t>(NetDuelInputDelay(Duel));
         if (SampledAt.count(Sending) == 0) SampledAt[Sending] = Milliseconds();
         CycleInput Input;
         while (!NetDuelNextInput(Duel, NextScriptedControls(Player, Ship, Opponent), &Input)) {
@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
     const double Seconds = static_cast<double>(Milliseconds() - PlayStart) / 1000.0;
     const NetLinkTraffic Traffic = NetDuelTraffic(Duel);
     std::printf("cycles %u hash %016" PRIx64 "\n", NetDuelCycles(Duel), WorldHash());
-    std::printf("input delay %d cycles, round trip %d ms\n", NetDuelSetupOf(Duel).InputDelay, NetDuelRoundTripMs(Duel));
+    std::printf("input delay %d cycles at the start, %d at the end, round trip %d ms\n", NetDuelSetupOf(Duel).InputDelay,
+                NetDuelInputDelay(Duel), NetDuelRoundTripMs(Duel));
     std::printf("sent %.0f bytes/s, received %.0f bytes/s over %.1f s\n",
                 static_cast<double>(Traffic.BytesSent - TrafficAtStart.BytesSent) / Seconds,
                 static_cast<double>(Traffic.BytesReceived - TrafficAtStart.BytesReceived) / Seconds, Seconds);
