@@ -80,6 +80,16 @@ int InputDelayForRoundTrip(int RoundTripMs) {
     return Delay < NETDUEL_MIN_DELAY ? NETDUEL_MIN_DELAY : Delay > NETDUEL_MAX_DELAY ? NETDUEL_MAX_DELAY : Delay;
 }
 
+// A ping's round trip holds the line's both ways and, on each side, the
+// wait of the ping or its answer for that side's next service: half a
+// cycle on average, a cycle in all. That is taken off: what is left is the
+// line's round trip, which InputDelayForRoundTrip is for (an input waits
+// only once, on the other side).
+static int LineRoundTrip(int PingRoundTrip) {
+    constexpr int CycleMs = 1000 / CYCLES_PER_SECOND;
+    return PingRoundTrip > CycleMs ? PingRoundTrip - CycleMs : 0;
+}
+
 NetDuel* NetDuelBegin(NetLink* Link, NetDuelRole Role, const NetDuelOptions& Options) {
     auto* Duel = new NetDuel;
     Duel->Link = Link;
@@ -268,7 +278,7 @@ static void Take(NetDuel* Duel, const NetMessage& Message) {
                            true);
         Duel->PeerGreeted = true;
         if (Duel->Role == NETDUEL_HOST) {
-            Duel->MeasuredRoundTrip = static_cast<int>(Now(Duel) - Duel->HelloSentAt);
+            Duel->MeasuredRoundTrip = LineRoundTrip(static_cast<int>(Now(Duel) - Duel->HelloSentAt));
         } else {
             SendHello(Duel);
         }
@@ -328,7 +338,7 @@ static void Take(NetDuel* Duel, const NetMessage& Message) {
         if (Duel->PingsOut.empty() || Duel->PingsOut.front() != Message.Stamp)
             return Refuse("an answer to a ping this side did not send");
         Duel->PingsOut.pop_front();
-        TakeRoundTrip(Duel, static_cast<int>(static_cast<std::uint32_t>(Now(Duel)) - Message.Stamp));
+        TakeRoundTrip(Duel, LineRoundTrip(static_cast<int>(static_cast<std::uint32_t>(Now(Duel)) - Message.Stamp)));
         return;
     case NET_BYE:
         return EndHere(Duel, Message.Reason.empty() ? "The other side ended the duel." : Message.Reason, false);
