@@ -463,8 +463,11 @@ static void Mix(std::uint64_t& Hash, const void* Value, std::size_t Size) {
 
 std::uint64_t WorldHash() {
     std::uint64_t Hash = 0xcbf29ce484222325ULL;
-    const int Frame[] = {Cycle.Load(), EndGameStarted, EndGameTimer, AsteroidGenerationCycle,
-                         PlayerWins, EnemyWins, Ties};
+    // The end-of-game timer means something only while the delay runs: a
+    // game starts with the one the last game left, which differs between
+    // the two sides when their local games before the duel ended apart.
+    const int Frame[] = {Cycle.Load(), EndGameStarted, EndGameStarted != 0 ? EndGameTimer : 0,
+                         AsteroidGenerationCycle, PlayerWins, EnemyWins, Ties};
     Mix(Hash, Frame, sizeof Frame);
     for (const ObjectStruct* Object = ObjectList; Object != nullptr; Object = Object->Next) {
         const int Kind = static_cast<int>(Object->Kind);

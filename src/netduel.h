@@ -129,7 +129,7 @@ int NetDuelRoundTripMs(const NetDuel* Duel);
 int InputDelayForRoundTrip(int RoundTripMs);
 
 // A hash of everything the next cycles depend on in the running game: the
-// cycle, the end-of-game state and score, and every object's kind, place,
+// cycle, the end-of-game state (its timer only while it runs) and score, and every object's kind, place,
 // motion, heading, supplies and timers. Game thread.
 std::uint64_t WorldHash();
 
