@@ -129,8 +129,9 @@ int NetDuelRoundTripMs(const NetDuel* Duel);
 int InputDelayForRoundTrip(int RoundTripMs);
 
 // A hash of everything the next cycles depend on in the running game: the
-// cycle, the end-of-game state (its timer only while it runs) and score, and every object's kind, place,
-// motion, heading, supplies and timers. Game thread.
+// cycle, the end-of-game state (its timer only while it runs) and score,
+// and every object's kind, place, motion, heading, supplies and timers.
+// Game thread.
 std::uint64_t WorldHash();
 
 // Tests: sends raw bytes as if they were a message of this side.
