@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -25,18 +26,29 @@ struct NetDuel {
     int MeasuredRoundTrip = 0;
 
     // Lockstep: the next cycle to play, the next this side sends an input
-    // for, and the next the other side's input is due for.
+    // for, and the next the other side's input is due for; the delay this
+    // side sends with now, and the last input it sent.
     std::uint32_t Next = 0;
     std::uint32_t NextSent = 0;
     std::uint32_t NextRemote = 0;
+    int Delay = 0;
+    ShipControls LastSentControls = 0;
     std::map<std::uint32_t, ShipControls> LocalInputs, RemoteInputs;
     std::map<std::uint32_t, std::uint64_t> LocalHashes, RemoteHashes;
     std::uint32_t LastAgreed = 0;
     bool AnyAgreed = false;
 
+    // The pings not yet answered (their stamps, oldest first: the other
+    // side answers each as it takes it, in order), the smoothed round trip
+    // (-1 before the first answer), and since when it would allow a
+    // smaller delay (-1: it does not).
+    std::deque<std::uint32_t> PingsOut;
+    std::int64_t LastPingAt = 0;
+    int SmoothedRoundTrip = -1;
+    std::int64_t LowerSince = -1;
+
     bool PeerPaused = false;
     std::int64_t LastHeard = 0;
-    std::int64_t LastSent = 0;
     std::int64_t WindowStart = 0;
     int WindowMessages = 0;
     std::size_t WindowBytes = 0;
@@ -47,7 +59,6 @@ static std::int64_t Now(const NetDuel* Duel) { return Duel->Options.Clock(); }
 static void Send(NetDuel* Duel, const NetMessage& Message) {
     const std::vector<std::uint8_t> Bytes = EncodeNetMessage(Message);
     NetLinkSend(Duel->Link, Bytes.data(), Bytes.size());
-    Duel->LastSent = Now(Duel);
 }
 
 static void EndHere(NetDuel* Duel, const std::string& Why, bool TellPeer) {
@@ -67,6 +78,16 @@ int InputDelayForRoundTrip(int RoundTripMs) {
     // round trip, with a cycle to spare for jitter and the tick.
     const int Delay = 2 + (RoundTripMs > 0 ? RoundTripMs / 60 : 0);
     return Delay < NETDUEL_MIN_DELAY ? NETDUEL_MIN_DELAY : Delay > NETDUEL_MAX_DELAY ? NETDUEL_MAX_DELAY : Delay;
+}
+
+// A ping's round trip holds the line's both ways and, on each side, the
+// wait of the ping or its answer for that side's next service: half a
+// cycle on average, a cycle in all. That is taken off: what is left is the
+// line's round trip, which InputDelayForRoundTrip is for (an input waits
+// only once, on the other side).
+static int LineRoundTrip(int PingRoundTrip) {
+    constexpr int CycleMs = 1000 / CYCLES_PER_SECOND;
+    return PingRoundTrip > CycleMs ? PingRoundTrip - CycleMs : 0;
 }
 
 NetDuel* NetDuelBegin(NetLink* Link, NetDuelRole Role, const NetDuelOptions& Options) {
@@ -93,6 +114,7 @@ void NetDuelOffer(NetDuel* Duel, const NetDuelSetup& Setup) {
 
 NetDuelPhase NetDuelPhaseOf(const NetDuel* Duel) { return Duel->Phase; }
 const NetDuelSetup& NetDuelSetupOf(const NetDuel* Duel) { return Duel->Setup; }
+int NetDuelInputDelay(const NetDuel* Duel) { return Duel->Delay; }
 const std::string& NetDuelEndText(const NetDuel* Duel) { return Duel->EndText; }
 void NetDuelEnd(NetDuel* Duel, const std::string& Why) { EndHere(Duel, Why, true); }
 ShipSide NetDuelLocalShip(const NetDuel* Duel) { return Duel->Role == NETDUEL_HOST ? GREEN_SHIP : RED_SHIP; }
@@ -103,6 +125,7 @@ std::int64_t NetDuelLastAgreedCycle(const NetDuel* Duel) {
 bool NetDuelPeerPaused(const NetDuel* Duel) { return Duel->PeerPaused; }
 NetLinkTraffic NetDuelTraffic(const NetDuel* Duel) { return NetLinkTrafficOf(Duel->Link); }
 int NetDuelRoundTripMs(const NetDuel* Duel) {
+    if (Duel->SmoothedRoundTrip >= 0) return Duel->SmoothedRoundTrip;
     // The greeting's round trip includes what the link's own measure may
     // miss (the game's side of a slow line); the larger counts.
     const int Link = NetLinkRoundTripMs(Duel->Link);
@@ -157,6 +180,48 @@ static void StartPlaying(NetDuel* Duel) {
     }
     Duel->NextSent = Delay;
     Duel->NextRemote = Delay;
+    Duel->Delay = Duel->Setup.InputDelay;
+}
+
+// At most this many pings wait for their answers; a side that answers none
+// falls silent in other ways too and times out.
+constexpr std::size_t MOST_PINGS_OUT = 16;
+
+static void SendPing(NetDuel* Duel) {
+    const std::int64_t Time = Now(Duel);
+    Duel->LastPingAt = Time;
+    if (Duel->PingsOut.size() >= MOST_PINGS_OUT) return;
+    NetMessage Ping;
+    Ping.Type = NET_PING;
+    Ping.Stamp = static_cast<std::uint32_t>(Time);
+    Send(Duel, Ping);
+    Duel->PingsOut.push_back(Ping.Stamp);
+}
+
+// A round trip measured: the smoothed one follows a rise at once by half
+// and a fall slowly, by an eighth, so that one fast answer does not lower
+// the delay; the delay follows as netduel.h says.
+static void TakeRoundTrip(NetDuel* Duel, int Sample) {
+    int& Smoothed = Duel->SmoothedRoundTrip;
+    if (Smoothed < 0) Smoothed = Sample;
+    else if (Sample > Smoothed) Smoothed += (Sample - Smoothed + 1) / 2;
+    else Smoothed -= (Smoothed - Sample + 7) / 8;
+    if (Duel->Phase != NETDUEL_PLAYING) return;
+    const int Wanted = InputDelayForRoundTrip(Smoothed);
+    if (Wanted > Duel->Delay) {
+        Duel->Delay = Wanted;
+        Duel->LowerSince = -1;
+    } else if (InputDelayForRoundTrip(Smoothed + NETDUEL_DELAY_MARGIN_MS) < Duel->Delay) {
+        const std::int64_t Time = Now(Duel);
+        if (Duel->LowerSince < 0) {
+            Duel->LowerSince = Time;
+        } else if (Time - Duel->LowerSince >= NETDUEL_DELAY_SETTLE_MS) {
+            --Duel->Delay;
+            Duel->LowerSince = Time;
+        }
+    } else {
+        Duel->LowerSince = -1;
+    }
 }
 
 static std::string HashText(std::uint64_t Hash) {
@@ -213,7 +278,7 @@ static void Take(NetDuel* Duel, const NetMessage& Message) {
                            true);
         Duel->PeerGreeted = true;
         if (Duel->Role == NETDUEL_HOST) {
-            Duel->MeasuredRoundTrip = static_cast<int>(Now(Duel) - Duel->HelloSentAt);
+            Duel->MeasuredRoundTrip = LineRoundTrip(static_cast<int>(Now(Duel) - Duel->HelloSentAt));
         } else {
             SendHello(Duel);
         }
@@ -236,14 +301,17 @@ static void Take(NetDuel* Duel, const NetMessage& Message) {
     }
     case NET_INPUT:
         if (Duel->Phase != NETDUEL_PLAYING) return Refuse("an input before the start");
-        // Inputs come in order, one per cycle, never more than the delay
-        // ahead of what this side has sent (the other side cannot play
-        // further without this side's inputs).
+        // Inputs come in order, one per cycle, never more than the largest
+        // delay ahead of what this side has sent: the other side cannot
+        // play further than that without this side's inputs, whatever its
+        // own delay is.
         if (Message.Cycle != Duel->NextRemote)
             return Refuse("an input for cycle " + std::to_string(Message.Cycle) + " where cycle " +
                           std::to_string(Duel->NextRemote) + " was due");
-        if (Message.Cycle > Duel->NextSent + static_cast<std::uint32_t>(Duel->Setup.InputDelay))
-            return Refuse("an input for cycle " + std::to_string(Message.Cycle) + ", too far ahead");
+        if (Message.Cycle > Duel->NextSent + static_cast<std::uint32_t>(NETDUEL_MAX_DELAY))
+            return Refuse("an input for cycle " + std::to_string(Message.Cycle) + ", more than " +
+                          std::to_string(NETDUEL_MAX_DELAY) + " cycles ahead of this side's inputs (cycle " +
+                          std::to_string(Duel->NextSent) + " is this side's next)");
         Duel->RemoteInputs[Message.Cycle] = Message.Controls;
         ++Duel->NextRemote;
         return;
@@ -259,7 +327,18 @@ static void Take(NetDuel* Duel, const NetMessage& Message) {
     case NET_PAUSE:
         Duel->PeerPaused = Message.Paused != 0;
         return;
-    case NET_PING:
+    case NET_PING: {
+        NetMessage Pong;
+        Pong.Type = NET_PONG;
+        Pong.Stamp = Message.Stamp;
+        Send(Duel, Pong);
+        return;
+    }
+    case NET_PONG:
+        if (Duel->PingsOut.empty() || Duel->PingsOut.front() != Message.Stamp)
+            return Refuse("an answer to a ping this side did not send");
+        Duel->PingsOut.pop_front();
+        TakeRoundTrip(Duel, LineRoundTrip(static_cast<int>(static_cast<std::uint32_t>(Now(Duel)) - Message.Stamp)));
         return;
     case NET_BYE:
         return EndHere(Duel, Message.Reason.empty() ? "The other side ended the duel." : Message.Reason, false);
@@ -327,25 +406,26 @@ bool NetDuelService(NetDuel* Duel) {
         SendStart(Duel);
         StartPlaying(Duel);
     }
-    // A side that waits (a pause, a dialog) still says it is there.
-    if (Duel->PeerGreeted && Time - Duel->LastSent >= 1000) {
-        NetMessage Ping;
-        Ping.Type = NET_PING;
-        Send(Duel, Ping);
-    }
+    // The round trip is measured all the time; and a side that waits (a
+    // pause, a dialog) so still says it is there.
+    if (Duel->PeerGreeted && Time - Duel->LastPingAt >= NETDUEL_PING_EVERY_MS) SendPing(Duel);
     return true;
 }
 
 bool NetDuelNextInput(NetDuel* Duel, ShipControls Local, CycleInput* Input) {
     if (Duel->Phase != NETDUEL_PLAYING) return false;
-    const std::uint32_t Due = Duel->Next + static_cast<std::uint32_t>(Duel->Setup.InputDelay);
+    // After a rise of the delay the cycles skipped over repeat the last
+    // input sent; after a fall Due lies behind what was sent, and nothing goes.
+    const std::uint32_t Due = Duel->Next + static_cast<std::uint32_t>(Duel->Delay);
     while (Duel->NextSent <= Due) {
+        const ShipControls Controls = Duel->NextSent == Due ? Local : Duel->LastSentControls;
         NetMessage Message;
         Message.Type = NET_INPUT;
         Message.Cycle = Duel->NextSent;
-        Message.Controls = Local;
+        Message.Controls = Controls;
         Send(Duel, Message);
-        Duel->LocalInputs[Duel->NextSent] = Local;
+        Duel->LocalInputs[Duel->NextSent] = Controls;
+        Duel->LastSentControls = Controls;
         ++Duel->NextSent;
     }
     const auto Remote = Duel->RemoteInputs.find(Duel->Next);
@@ -383,8 +463,11 @@ static void Mix(std::uint64_t& Hash, const void* Value, std::size_t Size) {
 
 std::uint64_t WorldHash() {
     std::uint64_t Hash = 0xcbf29ce484222325ULL;
-    const int Frame[] = {Cycle.Load(), EndGameStarted, EndGameTimer, AsteroidGenerationCycle,
-                         PlayerWins, EnemyWins, Ties};
+    // The end-of-game timer means something only while the delay runs: a
+    // game starts with the one the last game left, which differs between
+    // the two sides when their local games before the duel ended apart.
+    const int Frame[] = {Cycle.Load(), EndGameStarted, EndGameStarted != 0 ? EndGameTimer : 0,
+                         AsteroidGenerationCycle, PlayerWins, EnemyWins, Ties};
     Mix(Hash, Frame, sizeof Frame);
     for (const ObjectStruct* Object = ObjectList; Object != nullptr; Object = Object->Next) {
         const int Kind = static_cast<int>(Object->Kind);

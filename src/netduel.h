@@ -5,12 +5,21 @@
 //
 // The host flies the green ship, the guest the red one. The host offers
 // its scenario (the lines of a scenario file), field size, random seed and
-// the input delay d; the guest takes them. Then each side, before it plays
-// cycle n, sends what its player holds for cycle n + d, and plays cycle n
-// only with both sides' input for it (cycles 0 .. d-1 hold nothing on
-// either side). Neither side runs ahead of the other by more than d. Every
-// NETDUEL_HASH_EVERY cycles both send a hash of the world after the cycle
-// (WorldHash) and compare: a difference ends the duel on both sides.
+// the first input delay d; the guest takes them. Then each side, before it
+// plays cycle n, sends what its player holds for cycle n + d, and plays
+// cycle n only with both sides' input for it (cycles 0 .. d-1 hold nothing
+// on either side). Neither side runs ahead of the other by more than d.
+// Every NETDUEL_HASH_EVERY cycles both send a hash of the world after the
+// cycle (WorldHash) and compare: a difference ends the duel on both sides.
+//
+// Each side then keeps its own d to the round trip it measures all the
+// time (its pings, answered at once, every NETDUEL_PING_EVERY_MS), without
+// asking the other: what must hold is only that a side sends every cycle's
+// input once, in order, and plays its own input for a cycle as it sent it.
+// When d grows, the cycles it skips over take the last input sent; when it
+// shrinks, nothing is sent until n + d passes the last cycle sent. So the
+// other side may be up to NETDUEL_MAX_DELAY cycles ahead of this side's
+// inputs, never more.
 //
 // A session is a plain value for one thread; several may live in one
 // process (the tests play both sides in one). Its time is the clock given
@@ -36,13 +45,21 @@ constexpr int NETDUEL_HASH_EVERY = 32;
 constexpr int NETDUEL_TIMEOUT_MS = 5000;
 constexpr int NETDUEL_MIN_DELAY = 2;
 constexpr int NETDUEL_MAX_DELAY = 8;
+// How often each side asks for the round trip (also its sign of life while
+// it waits), and how the delay follows it: it rises as soon as the smoothed
+// round trip needs more, and falls by a cycle only after the round trip has
+// stayed NETDUEL_DELAY_MARGIN_MS below what the smaller delay allows for
+// NETDUEL_DELAY_SETTLE_MS, so that it does not flap at a boundary.
+constexpr int NETDUEL_PING_EVERY_MS = 500;
+constexpr int NETDUEL_DELAY_MARGIN_MS = 20;
+constexpr int NETDUEL_DELAY_SETTLE_MS = 2000;
 
 // What the host hands the guest at the start.
 struct NetDuelSetup {
     std::uint32_t Seed = 0;
     int FieldWidth = 0;
     int FieldHeight = 0;
-    int InputDelay = 0;      // 0 in an offer: chosen from the measured round trip
+    int InputDelay = 0;      // the first; 0 in an offer: chosen from the greeting's round trip
     std::string Scenario;    // the lines of a scenario file
 };
 
@@ -53,7 +70,8 @@ struct NetDuelOptions {
     int ScenarioFormat = 0;
     NetDuelClock Clock = nullptr;
     // What the other side may send in one second; more ends the duel. A
-    // paced game sends about 36 messages a second (33 inputs, a hash, pings).
+    // paced game sends about 38 messages a second (33 inputs, a hash, two
+    // pings and two answers).
     int MessagesPerSecond = 120;
     int BytesPerSecond = 16384;
 };
@@ -72,8 +90,10 @@ bool NetDuelService(NetDuel* Duel);
 // link; the in-memory link never waits) and takes it.
 void NetDuelWait(NetDuel* Duel, int WaitMs);
 NetDuelPhase NetDuelPhaseOf(const NetDuel* Duel);
-// The setup both sides play (the input delay chosen): valid while playing.
+// The setup both sides play (the first input delay chosen): valid while playing.
 const NetDuelSetup& NetDuelSetupOf(const NetDuel* Duel);
+// The input delay this side sends its inputs with now.
+int NetDuelInputDelay(const NetDuel* Duel);
 // Why the duel ended ("" while it runs).
 const std::string& NetDuelEndText(const NetDuel* Duel);
 // Ends the duel here for Why and tells the other side.
@@ -99,6 +119,8 @@ void NetDuelSetPaused(NetDuel* Duel, bool Paused);
 bool NetDuelPeerPaused(const NetDuel* Duel);
 
 NetLinkTraffic NetDuelTraffic(const NetDuel* Duel);
+// The smoothed round trip of the pings (before the first answer: the
+// greeting's, or the link's when that is larger).
 int NetDuelRoundTripMs(const NetDuel* Duel);
 
 // The input delay for a measured round trip: 2 cycles on a LAN, more as
@@ -107,8 +129,9 @@ int NetDuelRoundTripMs(const NetDuel* Duel);
 int InputDelayForRoundTrip(int RoundTripMs);
 
 // A hash of everything the next cycles depend on in the running game: the
-// cycle, the end-of-game state and score, and every object's kind, place,
-// motion, heading, supplies and timers. Game thread.
+// cycle, the end-of-game state (its timer only while it runs) and score,
+// and every object's kind, place, motion, heading, supplies and timers.
+// Game thread.
 std::uint64_t WorldHash();
 
 // Tests: sends raw bytes as if they were a message of this side.

@@ -88,6 +88,8 @@ std::vector<std::uint8_t> EncodeNetMessage(const NetMessage& Message) {
         Put(Bytes, Message.Paused != 0 ? 1 : 0, 1);
         break;
     case NET_PING:
+    case NET_PONG:
+        Put(Bytes, Message.Stamp, 4);
         break;
     case NET_BYE:
         PutText(Bytes, Message.Reason, NET_MAX_REASON_TEXT);
@@ -147,7 +149,9 @@ bool DecodeNetMessage(const std::uint8_t* Bytes, std::size_t Size, NetMessage* O
         if (In.Failed.empty() && Message.Paused > 1) In.Failed = "its pause is neither on nor off";
         break;
     case NET_PING:
-        Message.Type = NET_PING;
+    case NET_PONG:
+        Message.Type = static_cast<NetMessageType>(Bytes[1]);
+        Message.Stamp = static_cast<std::uint32_t>(In.Take(4));
         break;
     case NET_BYE:
         Message.Type = NET_BYE;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint8_t NET_PROTOCOL_VERSION = 1;
+constexpr std::uint8_t NET_PROTOCOL_VERSION = 2;
 constexpr std::size_t NET_HEADER_BYTES = 4;
 // The longest payload: a scenario's lines with room to spare.
 constexpr std::size_t NET_MAX_PAYLOAD = 4096;
@@ -31,8 +31,9 @@ enum NetMessageType : std::uint8_t {
     NET_INPUT = 3,   // Cycle, Controls: the sender's ship for that cycle
     NET_HASH = 4,    // Cycle, Hash: the sender's world after playing that cycle
     NET_PAUSE = 5,   // Paused: the sender paused (1) or resumed (0)
-    NET_PING = 6,    // nothing: the sender is there
+    NET_PING = 6,    // Stamp: the sender is there, and asks for a NET_PONG
     NET_BYE = 7,     // Reason: the sender ends the duel
+    NET_PONG = 8,    // Stamp: the answer to a ping, its stamp unchanged
 };
 
 struct NetMessage {
@@ -48,6 +49,7 @@ struct NetMessage {
     std::uint8_t Controls = 0;
     std::uint64_t Hash = 0;
     std::uint8_t Paused = 0;
+    std::uint32_t Stamp = 0;   // the pinging side's own: the other side only echoes it
     std::string Reason;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "platform/kernel.h"
 #include "platform/netlink.h"
 #include "platform/window.h"
+#include "replay.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "suspension.h"
@@ -46,6 +48,14 @@ struct LocalGame {
     int AutoPlay = 0;
     int Wins = 0, Losses = 0, Drawn = 0;
 } Before;
+
+// Each side keeps the duel's games as replay files in the game directory,
+// NAME-1.tyrreplay, NAME-2.tyrreplay, ...: every game as it ends, and at
+// the duel's end, however it ends, the one it ended in as played so far.
+// GamesBefore: the games kept (ReplayGamesKept) before the duel's first.
+std::string ReplayName;
+std::uint32_t GamesBefore = 0;
+std::uint32_t GamesWritten = 0;
 
 // What the player last typed in the dialog.
 char PortText[8] = "27960";
@@ -93,6 +103,21 @@ void Played() {
     if (Duel != nullptr) NetDuelPlayed(Duel, WorldHash());
 }
 
+void KeepDuelGame(const Replay& Game) {
+    ++GamesWritten;
+    WriteReplayFile((ReplayName + "-" + std::to_string(GamesWritten) + REPLAY_EXTENSION).c_str(), Game);
+}
+
+// The duel's games that have ended since the last look.
+void KeepEndedDuelGames() {
+    if (ReplayGamesKept() <= GamesBefore + GamesWritten) return;
+    std::uint32_t Kept = 0;
+    const std::vector<Replay> Recent = RecentReplays(&Kept);
+    const std::size_t New = Kept - GamesBefore - GamesWritten;
+    for (std::size_t I = New < Recent.size() ? Recent.size() - New : 0; I < Recent.size(); ++I) KeepDuelGame(Recent[I]);
+    GamesWritten = Kept - GamesBefore;
+}
+
 // The host's setup in place, and the duel's first game started on both
 // sides alike. With the game thread standing.
 bool TakeSetup(std::string* Why) {
@@ -125,6 +150,14 @@ bool TakeSetup(std::string* Why) {
     Log(std::string(Role == NETDUEL_HOST ? "started as the host" : "started as the guest") + ", field " +
         std::to_string(Setup.FieldWidth) + " x " + std::to_string(Setup.FieldHeight) + ", input delay " +
         std::to_string(Setup.InputDelay) + " cycles");
+    // The local game ends in the next cycle; it is kept when it has cycles.
+    GamesBefore = ReplayGamesKept() + (RunningReplay().Cycles > 0 ? 1 : 0);
+    GamesWritten = 0;
+    char Stamp[32] = "";
+    const std::time_t Now = std::time(nullptr);
+    std::tm Local{};
+    if (localtime_r(&Now, &Local) != nullptr) std::strftime(Stamp, sizeof Stamp, "%Y%m%d-%H%M%S", &Local);
+    ReplayName = std::string("netduel-") + Stamp + (Role == NETDUEL_HOST ? "-host" : "-guest");
     return true;
 }
 
@@ -160,13 +193,23 @@ void EndDuel(const std::string& Why, const std::string& Told, bool Tell) {
         NetDuelFinish(Duel);   // closes the link: the host stops listening
         Duel = nullptr;
     }
+    std::string Kept;
+    if (Started) {
+        KeepEndedDuelGames();
+        const Replay Last = RunningReplay();
+        if (Last.Cycles > 0 && ReplayGamesKept() >= GamesBefore) KeepDuelGame(Last);
+        if (GamesWritten == 1) Kept = " This side's replay of it is kept as " + ReplayName + "-1" + REPLAY_EXTENSION + ".";
+        if (GamesWritten > 1)
+            Kept = " This side's replays of its " + std::to_string(GamesWritten) + " games are kept as " + ReplayName +
+                   "-1" + REPLAY_EXTENSION + " to -" + std::to_string(GamesWritten) + REPLAY_EXTENSION + ".";
+    }
     RestoreLocalGame();
     Started = false;
     Waiting.clear();
     SetClientBanner(nullptr);
     ResumeGameThread();
     Log("ended: " + Why);
-    if (Tell) MessageDisplayRoutine(SEV_WARNING, ("The network duel has ended. " + Why).c_str());
+    if (Tell) MessageDisplayRoutine(SEV_WARNING, ("The network duel has ended. " + Why + Kept).c_str());
 }
 
 bool ParsePort(const char* Text, std::uint16_t* Port) {
@@ -325,6 +368,7 @@ void NetPlayTick() {
         }
         SetMainWindowFieldSize(Width, Height);
     }
+    if (Started) KeepEndedDuelGames();
     // The other side's pause, unless this side's own says "Paused".
     const char* Banner = Started && PausedHere == 0 && PeerPaused ? "Paused by the other player" : nullptr;
     if (Started && PausedHere == 0 && Banner != BannerShown) SetClientBanner(Banner);

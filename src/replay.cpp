@@ -166,6 +166,7 @@ struct Recorder {
 };
 Recorder Recording;       // under Lock
 std::vector<Replay> Recent;   // under Lock, oldest first
+std::uint32_t GamesKept = 0;  // under Lock
 
 struct Playback {
     PlaybackState State = PLAYBACK_OFF;
@@ -490,6 +491,7 @@ void ReplayGameEnds(int Forced) {
     G.FinalHash = HashOf(Recording.AtStart);
     if (Recent.size() >= static_cast<std::size_t>(REPLAYS_KEPT)) Recent.erase(Recent.begin());
     Recent.push_back(std::move(G));
+    ++GamesKept;
     Recording.Game = Replay{};
 }
 
@@ -560,8 +562,9 @@ void ReplayControls(ObjectStruct* Player, ObjectStruct* Enemy) {
     ++G.Cycles;
 }
 
-std::vector<Replay> RecentReplays() {
+std::vector<Replay> RecentReplays(std::uint32_t* GamesKeptSoFar) {
     const std::lock_guard<std::mutex> Guard(Lock);
+    if (GamesKeptSoFar != nullptr) *GamesKeptSoFar = GamesKept;
     return Recent;
 }
 
@@ -579,6 +582,11 @@ Replay TakeRunningReplay() {
     const std::lock_guard<std::mutex> Guard(Lock);
     Recording = Recorder{};
     return G;
+}
+
+std::uint32_t ReplayGamesKept() {
+    const std::lock_guard<std::mutex> Guard(Lock);
+    return GamesKept;
 }
 
 void ForgetReplays() {

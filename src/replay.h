@@ -155,14 +155,18 @@ void ReplayControls(ObjectStruct* Player, ObjectStruct* Enemy);
 CycleControls ShipControlBits(const ObjectStruct* Ship);
 void SetShipControlBits(ObjectStruct* Ship, CycleControls Bits);
 
-// The last finished games, oldest first (at most REPLAYS_KEPT), and the
+// The last finished games, oldest first (at most REPLAYS_KEPT; with
+// ReplayGamesKept as it was then in GamesKeptSoFar when given), and the
 // running game as recorded so far (REPLAY_UNFINISHED; Cycles 0 when none
 // is recorded). Any thread.
-std::vector<Replay> RecentReplays();
+std::vector<Replay> RecentReplays(std::uint32_t* GamesKeptSoFar = nullptr);
 Replay RunningReplay();
 // The same, and the recording ends without being kept (a headless game
 // stopped after so many cycles).
 Replay TakeRunningReplay();
+// How many games have gone among the recent ones since the run began (also
+// those the recent games have since let go of). Any thread.
+std::uint32_t ReplayGamesKept();
 // Forgets the recent games and the running recording (tests).
 void ForgetReplays();
 

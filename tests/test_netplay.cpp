@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@
 #include "platform/netlink.h"
 #include "platform/preferences.h"
 #include "platform/window.h"
+#include "replay.h"
+#include "replaycheck.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "suspension.h"
@@ -130,6 +133,8 @@ TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
     Options.ScenarioFormat = static_cast<int>(ScenarioParameters().size());
     Options.Clock = Now;
     NetDuel* Guest = NetDuelBegin(Link, NETDUEL_GUEST, Options);
+    // The host may see the difference first, in one of the guest's ticks.
+    RecordedBoxes.clear();
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::uint32_t Played = 0;
     while (Played < 200 && std::chrono::steady_clock::now() < Deadline && NetDuelService(Guest)) {
@@ -148,15 +153,14 @@ TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
         NetDuelWait(Guest, 5);
     }
     ASSERT_EQ(NetDuelPhaseOf(Guest), NETDUEL_ENDED) << "a world hash of 0 cannot match the host's";
-    EXPECT_NE(NetDuelEndText(Guest).find("The two games differ from cycle 31: "), std::string::npos)
-        << NetDuelEndText(Guest);
+    const std::string GuestSaw = NetDuelEndText(Guest);
+    EXPECT_NE(GuestSaw.find("The two games differ from cycle 31: "), std::string::npos) << GuestSaw;
     // The host took the guest for the red ship: its scenario came over whole.
     EXPECT_EQ(NetDuelSetupOf(Guest).Scenario, LocalScenario);
     EXPECT_EQ(NetDuelSetupOf(Guest).FieldWidth, 800);
     NetDuelFinish(Guest);
 
     // The host says why and goes back to its own game.
-    RecordedBoxes.clear();
     const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (NetPlayRuns() && std::chrono::steady_clock::now() < Until) Tick();
     ASSERT_FALSE(NetPlayRuns());
@@ -170,6 +174,33 @@ TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
     EXPECT_EQ(EnemyFlownBy, ENEMY_AUTOMATIC_PILOT);
     ResumeGameThread();
     EXPECT_STREQ(ClientBanner(), "");
+
+    // The host kept the duel's game as a replay, named in the box, which
+    // plays back to the world whose hash it sent for cycle 31.
+    StopThread(GameThreadId, DoNextCycle);
+    GameThreadId = 0;
+    std::vector<std::string> Kept;
+    for (const auto& Entry : std::filesystem::directory_iterator("."))
+        if (Entry.path().filename().string().rfind("netduel-", 0) == 0) Kept.push_back(Entry.path().filename().string());
+    ASSERT_EQ(Kept.size(), 1u);
+    EXPECT_NE(Kept[0].find("-host-1.tyrreplay"), std::string::npos) << Kept[0];
+    EXPECT_NE(RecordedBoxes[0].Text.find("This side's replay of it is kept as " + Kept[0] + "."), std::string::npos)
+        << RecordedBoxes[0].Text;
+    Replay Game;
+    ASSERT_EQ(ReadReplayFile(Kept[0].c_str(), &Game), 1);
+    EXPECT_EQ(Game.TwoPlayer, 1);
+    EXPECT_EQ(Game.End, REPLAY_UNFINISHED);
+    EXPECT_GE(Game.Cycles, 32u);
+    PrepareHeadlessField(Game.Field);
+    static std::uint64_t HashAt31 = 0;
+    const HeadlessPlayback Playback = PlayReplayHeadless(Game, [](void*) {
+        if (Cycle == 31) HashAt31 = WorldHash();
+    });
+    EXPECT_EQ(Playback.State, PLAYBACK_DONE) << "differs at " << Playback.DiffersAt;
+    EXPECT_EQ(Playback.CyclesRun, Game.Cycles);
+    char Sent[24];
+    std::snprintf(Sent, sizeof Sent, "%016llx", static_cast<unsigned long long>(HashAt31));
+    EXPECT_NE(GuestSaw.find(std::string(" and ") + Sent + " on the other"), std::string::npos) << GuestSaw << " " << Sent;
 }
 
 TEST_F(NetPlayTest, CommandsThatWouldChangeOneSideOnlyAreRefusedDuringTheDuel) {

@@ -15,6 +15,9 @@
 //   --loss PERCENT    drop that share of the datagrams that arrive
 //   --plant-desync C  from cycle C this side plays with another gravity
 //   --stall-after C   after cycle C do nothing at all (a hung program)
+//   --replays PREFIX  keeps the duel's games on this side, however the duel
+//                     ends, as PREFIX-1.tyrreplay, PREFIX-2.tyrreplay, ...
+//                     (the last as far as it was played)
 //
 // It prints "playing" when the duel starts, "cycles N hash H" when the cycles are played, then the bytes per
 // second each way and the mean input-to-screen latency; exit status 0. When
@@ -37,6 +40,7 @@
 #include "platform/canvas.h"
 #include "platform/messagebox.h"
 #include "platform/netlink.h"
+#include "replay.h"
 #include "resources/version.h"
 #include "scriptedplayer.h"
 #include "tyrvane.h"
@@ -61,7 +65,8 @@ bool ParseNumber(const char* Text, long Low, long High, long* Value) {
 
 int Usage() {
     std::fprintf(stderr, "usage: tyrvane_netduel_test host PORT_FILE | join PORT  [--cycles N] [--paced] "
-                         "[--delay MS] [--loss PERCENT] [--plant-desync CYCLE] [--stall-after CYCLE]\n");
+                         "[--delay MS] [--loss PERCENT] [--plant-desync CYCLE] [--stall-after CYCLE] "
+                         "[--replays PREFIX]\n");
     return 2;
 }
 
@@ -74,6 +79,7 @@ int main(int argc, char** argv) {
     long Port = 0, Cycles = 3008, DelayMs = 0, Loss = 0, Desync = -1, StallAfter = -1;
     if (!Host && !ParseNumber(argv[2], 1, 65535, &Port)) return Usage();
     bool Paced = false;
+    std::string ReplayPrefix;
     for (int I = 3; I < argc; ++I) {
         const std::string Option = argv[I];
         const char* Value = I + 1 < argc ? argv[I + 1] : nullptr;
@@ -84,6 +90,7 @@ int main(int argc, char** argv) {
         else if (Option == "--loss") Good = ParseNumber(Value, 0, 90, &Loss);
         else if (Option == "--plant-desync") Good = ParseNumber(Value, 0, 10000000, &Desync);
         else if (Option == "--stall-after") Good = ParseNumber(Value, 0, 10000000, &StallAfter);
+        else if (Option == "--replays" && Value != nullptr && *Value != '\0') ReplayPrefix = Value;
         else Good = false;
         if (!Good) return Usage();
         ++I;
@@ -138,6 +145,15 @@ int main(int argc, char** argv) {
         NetDuelOffer(Duel, Offer);
     }
 
+    // Every game this process played is the duel's.
+    auto KeepReplays = [&ReplayPrefix] {
+        if (ReplayPrefix.empty()) return;
+        std::vector<Replay> Games = RecentReplays();
+        const Replay Last = RunningReplay();
+        if (Last.Cycles > 0) Games.push_back(Last);
+        for (std::size_t I = 0; I < Games.size(); ++I)
+            WriteReplayFile((ReplayPrefix + "-" + std::to_string(I + 1) + REPLAY_EXTENSION).c_str(), Games[I]);
+    };
     bool Set = false;
     ScriptedPlayer Player;
     Player.Strategy = Host ? SCRIPT_ORBIT_THEN_AIM : SCRIPT_RHYTHM;
@@ -168,6 +184,7 @@ int main(int argc, char** argv) {
             KeepScore = 1;
             EnemyFlownBy = ENEMY_SECOND_PLAYER;
             StartScriptedGame(Player);
+            ReplayGameStarts(EnemyPilotSkill);
             InitializeForGame();
             Cycle = 0;
             Set = true;
@@ -190,7 +207,7 @@ int main(int argc, char** argv) {
         const bool Mine = Host;
         ObjectStruct* Ship = Mine ? PlayerShip : EnemyShip;
         ObjectStruct* Opponent = Mine ? EnemyShip : PlayerShip;
-        const std::uint32_t Sending = Played + static_cast<std::uint32_t>(NetDuelSetupOf(Duel).InputDelay);
+        const std::uint32_t Sending = Played + static_cast<std::uint32_t>(NetDuelInputDelay(Duel));
         if (SampledAt.count(Sending) == 0) SampledAt[Sending] = Milliseconds();
         CycleInput Input;
         while (!NetDuelNextInput(Duel, NextScriptedControls(Player, Ship, Opponent), &Input)) {
@@ -200,7 +217,9 @@ int main(int argc, char** argv) {
         if (NetDuelPhaseOf(Duel) != NETDUEL_PLAYING || Milliseconds() >= Deadline) break;
         if (Desync >= 0 && Played == static_cast<std::uint32_t>(Desync)) GravityPPCC *= 1.01f;
         if (RunOneCycle(0, Input) != 0) {
+            ReplayGameEnds(0);
             StartScriptedGame(Player);
+            ReplayGameStarts(EnemyPilotSkill);
             InitializeForGame();
             Cycle = 0;
         } else {
@@ -222,6 +241,7 @@ int main(int argc, char** argv) {
     while (NetDuelCycles(Duel) >= static_cast<std::uint32_t>(Cycles) && NetDuelLastAgreedCycle(Duel) < Last &&
            Milliseconds() < Deadline && NetDuelService(Duel))
         NetDuelWait(Duel, 20);
+    KeepReplays();
     if (NetDuelLastAgreedCycle(Duel) < Last) {
         std::printf("ended: %s\n", NetDuelPhaseOf(Duel) == NETDUEL_ENDED ? NetDuelEndText(Duel).c_str()
                                                                           : "the deadline passed");
@@ -231,7 +251,8 @@ int main(int argc, char** argv) {
     const double Seconds = static_cast<double>(Milliseconds() - PlayStart) / 1000.0;
     const NetLinkTraffic Traffic = NetDuelTraffic(Duel);
     std::printf("cycles %u hash %016" PRIx64 "\n", NetDuelCycles(Duel), WorldHash());
-    std::printf("input delay %d cycles, round trip %d ms\n", NetDuelSetupOf(Duel).InputDelay, NetDuelRoundTripMs(Duel));
+    std::printf("input delay %d cycles at the start, %d at the end, round trip %d ms\n", NetDuelSetupOf(Duel).InputDelay,
+                NetDuelInputDelay(Duel), NetDuelRoundTripMs(Duel));
     std::printf("sent %.0f bytes/s, received %.0f bytes/s over %.1f s\n",
                 static_cast<double>(Traffic.BytesSent - TrafficAtStart.BytesSent) / Seconds,
                 static_cast<double>(Traffic.BytesReceived - TrafficAtStart.BytesReceived) / Seconds, Seconds);
