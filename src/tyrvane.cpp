@@ -70,13 +70,16 @@ void Initialize() {
     const bool IniRead = !Exists(IniFileName) || ReadIniFile() != 0;
     const bool HaveCfgFile = Exists(CfgFileName);
     if (HaveCfgFile) ReadCfgFile();
-    // A second copy in the same directory leaves the log and the settings
-    // to the first (gamedirectory.h).
-    if (TakeGameDirectory() == 0) OpenLogFile();
-    // The rewrite must not lose what the user wrote and the reader could not
-    // use, and touches only the game's own files (options.h).
-    RewriteCfgFileAtStartUp(HaveCfgFile ? 1 : 0);
-    if (IniRead) WriteIniFile();
+    // A second copy in the same directory leaves the log, the settings and
+    // the scenario's files to the first (gamedirectory.h): it writes nothing
+    // at start-up, whatever its player then chooses.
+    if (TakeGameDirectory() == 0) {
+        OpenLogFile();
+        // The rewrite must not lose what the user wrote and the reader could
+        // not use, and touches only the game's own files (options.h).
+        RewriteCfgFileAtStartUp(HaveCfgFile ? 1 : 0);
+        if (IniRead) WriteIniFile();
+    }
     ResetGame();
     // A logged run keeps the fixed seed, so it repeats exactly.
     if (EnableLogFile == 0) SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));

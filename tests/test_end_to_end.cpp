@@ -217,6 +217,11 @@ TEST(EndToEnd, ASecondCopyInTheDirectoryLeavesTheLogAndTheSettingsToTheFirst) {
     const std::string Pid = std::to_string(First) + "\n";
     ASSERT_TRUE(WaitFor([&] { return ReadText(Dir / "tyrvane.lock") == Pid; })) << "no lock file names the first";
     ASSERT_TRUE(WaitFor([&] { return ReadText(Dir / "tyrvane.log").find("time = ") != std::string::npos; }));
+    // The scenario edited meanwhile, with a line the game cannot read: the
+    // second copy must neither rewrite it nor back it up.
+    const std::string Edited = ReadText(Dir / "tyrvane.cfg") + "no such parameter=1\n";
+    std::ofstream(Dir / "tyrvane.cfg", std::ios::trunc) << Edited;
+    fs::remove(Dir / "tyrvane.cfg.bak");
     const pid_t Second = StartGame(Dir, "second.err");
     const std::string Told = "Warning: Another copy of Tyrvane is running in the folder '" +
                              fs::canonical(Dir).string() + "' (process " + std::to_string(First) + ").";
@@ -229,6 +234,8 @@ TEST(EndToEnd, ASecondCopyInTheDirectoryLeavesTheLogAndTheSettingsToTheFirst) {
     ASSERT_TRUE(WIFEXITED(SecondStatus));
     EXPECT_EQ(WEXITSTATUS(SecondStatus), 0);
     EXPECT_FALSE(fs::exists(Dir / "tyrvane.ini")) << "the second copy wrote the settings";
+    EXPECT_EQ(ReadText(Dir / "tyrvane.cfg"), Edited) << "the second copy rewrote the scenario";
+    EXPECT_FALSE(fs::exists(Dir / "tyrvane.cfg.bak")) << "the second copy backed up the scenario";
     EXPECT_GE(fs::file_size(Dir / "tyrvane.log"), LogBefore) << "the second copy started the log anew";
     EXPECT_EQ(ReadText(Dir / "tyrvane.lock"), Pid) << "the lock stays the first copy's";
     const int FirstStatus = EndGame(First);
