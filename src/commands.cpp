@@ -273,8 +273,11 @@ static void SaveAsCommand(WindowId, int) {
 static void NewGameCommand(WindowId, int) { ForceNewGame = 1; }
 
 // The end of the program, once the player agrees: true when it may end.
-// Cancel writes nothing, not even the settings.
+// Cancel writes nothing, not even the settings. A network duel ends first
+// (the other side hears goodbye): the question and the settings are about
+// this side's own scenario, which the duel had put aside for the host's.
 static bool ExitSteps() {
+    EndNetPlay();
     SuspendGameThread();
     const bool Ends = LeaveChangedScenario();
     if (Ends) WriteIniFile();
@@ -284,7 +287,6 @@ static bool ExitSteps() {
 
 static void ExitCommand(WindowId Handle, int) {
     if (!ExitSteps()) return;
-    EndNetPlay();   // the other side hears goodbye
     PostWindowMessage(Handle, WM_QUIT, 0, 0);
 }
 
@@ -411,7 +413,6 @@ int DoCommand(WindowId Handle, int Id) {
 int SaveBeforeClosing(WindowId) {
     EndReplayInWindow();   // the save question is about the game's scenario
     if (!ExitSteps()) return 0;
-    EndNetPlay();
     return 1;
 }
 

@@ -385,7 +385,7 @@ void NetPlayPaused(int Paused) {
 
 void EndNetPlay() {
     if (Duel == nullptr) return;
-    std::lock_guard<std::mutex> Guard(Lock);
-    NetDuelFinish(Duel);
-    Duel = nullptr;
+    // As any other ending: the duel's games are kept, and the local game
+    // (its scenario above all, which a save at the end may write) is back.
+    EndDuel("This side's program ends.", "The other player ended the program.", false);
 }

@@ -34,5 +34,6 @@ bool NetPlayHoldsField();
 bool NetPlayAllowsCommand(int Id);
 // The pause on this side (SetPaused): the other side is told.
 void NetPlayPaused(int Paused);
-// Ends a duel at the program's end, saying goodbye (main thread).
+// Ends a duel at the program's end as any other ending does (the games
+// kept, the local game put back), saying goodbye; no box (main thread).
 void EndNetPlay();

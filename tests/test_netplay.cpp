@@ -31,6 +31,7 @@
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "suspension.h"
+#include "test_cfg_support.h"
 #include "test_support.h"
 #include "windowproc.h"
 
@@ -201,6 +202,79 @@ TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
     char Sent[24];
     std::snprintf(Sent, sizeof Sent, "%016llx", static_cast<unsigned long long>(HashAt31));
     EXPECT_NE(GuestSaw.find(std::string(" and ") + Sent + " on the other"), std::string::npos) << GuestSaw << " " << Sent;
+}
+
+// The guest plays the host's scenario in place of its own: quitting in the
+// middle of the duel must ask about, and save, its own.
+TEST_F(NetPlayTest, AGuestThatQuitsMidDuelSavesItsOwnScenarioKeepsTheGameAndSaysGoodbye) {
+    SuspendGameThread();
+    SetDefaults(Demo);
+    const std::string HostScenario = ScenarioText();
+    SetDefaults(Rocks);
+    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "mine.cfg");
+    CfgChanged = 1;
+    const std::string LocalScenario = ScenarioText();
+    ResumeGameThread();
+
+    // The host: this test, with a session of its own.
+    const std::uint16_t Port = static_cast<std::uint16_t>(30000 + (getpid() + 13) % 20000);
+    std::string Error;
+    NetLink* Link = NetLinkHost(Port, &Error);
+    ASSERT_NE(Link, nullptr) << Error;
+    NetDuelOptions Options;
+    Options.ProgramVersion = TYRVANE_VERSION;
+    Options.ScenarioFormat = static_cast<int>(ScenarioParameters().size());
+    Options.Clock = Now;
+    NetDuel* Host = NetDuelBegin(Link, NETDUEL_HOST, Options);
+    NetDuelSetup Offer;
+    Offer.Seed = 7;
+    Offer.FieldWidth = 800;
+    Offer.FieldHeight = 600;
+    Offer.Scenario = HostScenario;
+    NetDuelOffer(Host, Offer);
+
+    SetDialogHook([&](WindowId Dialog, int) {
+        SetDialogItemText(Dialog, IDC_NET_PORT, std::to_string(Port).c_str());
+        SetDialogItemText(Dialog, IDC_NET_ADDRESS, "127.0.0.1");
+        SendDialogItemMessage(Dialog, IDC_NET_JOIN, BM_CLICK, 0, 0);
+    });
+    Send(WM_COMMAND, IDM_NET_DUEL);
+    ASSERT_TRUE(NetPlayRuns());
+    // A few cycles of the duel, well before the first world hash (the host
+    // here plays no world).
+    std::uint32_t Played = 0;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Played < 10 && std::chrono::steady_clock::now() < Deadline && NetDuelService(Host)) {
+        Tick();
+        CycleInput Input;
+        while (Played < 10 && NetDuelNextInput(Host, 0, &Input)) {
+            ++Played;
+            NetDuelPlayed(Host, 0);
+        }
+        NetDuelWait(Host, 5);
+    }
+    ASSERT_EQ(Played, 10u) << NetDuelEndText(Host);
+    SuspendGameThread();
+    EXPECT_NE(ScenarioText(), LocalScenario) << "the guest plays the host's scenario";
+    ResumeGameThread();
+
+    // The window closed, the question answered Save.
+    RecordedBoxes.clear();
+    BoxAnswer = MBID_SAVE;
+    EXPECT_EQ(SaveBeforeClosing(2), 1);
+    BoxAnswer = MBID_OK;
+    EXPECT_FALSE(NetPlayRuns());
+    EXPECT_EQ(ReadText("mine.cfg"), LocalScenario) << "the host's scenario was saved as the guest's own";
+    ASSERT_EQ(RecordedBoxes.size(), 1u) << "only the save question, no box about the duel";
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (NetDuelService(Host) && std::chrono::steady_clock::now() < Until) NetDuelWait(Host, 10);
+    EXPECT_NE(NetDuelEndText(Host).find("The other player ended the program."), std::string::npos)
+        << NetDuelEndText(Host);
+    NetDuelFinish(Host);
+    int Kept = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator("."))
+        Kept += Entry.path().filename().string().find("-guest-1.tyrreplay") != std::string::npos;
+    EXPECT_EQ(Kept, 1) << "the duel's game was not kept";
 }
 
 TEST_F(NetPlayTest, CommandsThatWouldChangeOneSideOnlyAreRefusedDuringTheDuel) {
