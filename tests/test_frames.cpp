@@ -68,7 +68,11 @@ QSize DeviceSize(QWidget* Client) {
 // screen's pixels.
 QImage Shown(QWidget* Client) {
     if (FieldWindowOpened()) return FieldWindowContents();
-    auto* Store = dynamic_cast<QImage*>(Client->backingStore()->paintDevice());
+    // Before the window is exposed it has no backing store, or one with no
+    // paint device yet: nothing is shown then.
+    QBackingStore* Backing = Client->backingStore();
+    if (Backing == nullptr || Backing->handle() == nullptr) return {};
+    auto* Store = dynamic_cast<QImage*>(Backing->paintDevice());
     if (Store == nullptr) return {};
     const QPoint Offset = Client->mapTo(Client->window(), QPoint(0, 0));
     const qreal Ratio = Client->devicePixelRatio();
