@@ -63,9 +63,10 @@ void ReadBack(const std::string& Text) {
     CheckDerivedValues();
 }
 
-// The reader keeps the lines it could not use, and the text it read, until
-// its next read; an empty read lets them go, so that libFuzzer does not take
-// them for a leak of this input and run it again to look for one.
+// The reader keeps the lines it could not use until its next read; an empty
+// read lets them go, so that libFuzzer does not take them for a leak of this
+// input and run it again to look for one. (The text it keeps, a copy of the
+// input, replaces the last one: one allocation made, one freed.)
 void ForgetUnreadLines() {
     ReadCfgText({});
     TakeBoxCount();
@@ -107,14 +108,14 @@ void CheckFormat(const std::string& Text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     FuzzSetUp();
     RestoreDefaults();
-    ReadCfgText(std::string_view(reinterpret_cast<const char*>(Data), Size));
+    const std::size_t Unread = ReadCfgText(std::string_view(reinterpret_cast<const char*>(Data), Size));
     CheckDerivedValues();
     const std::string First = Written();
     CheckFormat(First);
     // A written file holds every line, so what reading it leaves depends on
     // its text alone: a text checked once need not be read back again.
     if (!FirstTime(First)) {
-        ForgetUnreadLines();
+        if (Unread > 0) ForgetUnreadLines();
         return 0;
     }
     ReadBack(First);

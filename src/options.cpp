@@ -495,6 +495,41 @@ static std::string RelativeToWorkingDirectory(const char* Name) {
     return (Inside / Path.filename()).lexically_normal().string();
 }
 
+// Where Name is, or would be: std::filesystem::weakly_canonical of its
+// absolute form, found with a few look-ups where that one makes one per
+// part, each of the whole path up to that part. A path leads somewhere only
+// as far as each shorter one does (a look-up walks the shorter first), so
+// halving finds the last part that exists. False when that cannot be told.
+static bool WhereItWouldBe(const std::string& Name, std::filesystem::path* Where) {
+    namespace fs = std::filesystem;
+    std::error_code Error;
+    const fs::path Whole = fs::absolute(Name, Error);
+    if (Error) return false;
+    const std::vector<fs::path> Parts(Whole.begin(), Whole.end());
+    const auto Prefix = [&Parts](std::size_t Count) {
+        fs::path Path;
+        for (std::size_t I = 0; I < Count; ++I) Path /= Parts[I];
+        return Path;
+    };
+    struct stat Ignored {};
+    std::size_t Found = 0, Most = Parts.size();   // Found parts exist; more than Most do not
+    while (Found < Most) {
+        const std::size_t Middle = Found + (Most - Found + 1) / 2;
+        if (stat(Prefix(Middle).c_str(), &Ignored) == 0) Found = Middle;
+        else Most = Middle - 1;
+    }
+    // Beyond the part that exists, only a part that is not there (not one
+    // that cannot be looked at) lets the rest be taken as written.
+    if (Found < Parts.size() && stat(Prefix(Found + 1).c_str(), &Ignored) != 0 && errno != ENOENT &&
+        errno != ENOTDIR)
+        return false;
+    fs::path Result = Found > 0 ? fs::canonical(Prefix(Found), Error) : fs::path();
+    if (Error) return false;
+    for (std::size_t I = Found; I < Parts.size(); ++I) Result /= Parts[I];
+    *Where = Result.lexically_normal();
+    return true;
+}
+
 // The settings file as IsSettingsFile compares names with it: whether it
 // exists and which file it is, the last part of where it is or would be,
 // and (resolved when first needed) that whole place. A reader that tests
@@ -538,8 +573,7 @@ static bool IsSettingsFile(const std::string& Name, SettingsPlace& Settings) {
     // Where a name that does not exist would be ends in its own last part
     // (empty after a "/"), so one whose last part is another name is not the
     // settings file; nor is a file that exists while the settings file does
-    // not. This spares resolving, part by part, a long path that cannot be
-    // it (each part costs a look-up of the whole path up to it).
+    // not. This spares resolving a name that cannot be it.
     const fs::path Last = fs::path(Name).filename();
     const bool OtherName = Last != "." && Last != ".." && Last != Settings.LastPart;
     if (OtherName && !Settings.Exists) return false;
@@ -551,10 +585,8 @@ static bool IsSettingsFile(const std::string& Name, SettingsPlace& Settings) {
     // Where either does not exist yet, by where they would be.
     if (!Exists && OtherName) return false;
     const fs::path* Where = Settings.Place();
-    if (Where == nullptr) return false;
-    std::error_code Error;
-    const fs::path Chosen = fs::weakly_canonical(fs::absolute(Name, Error), Error);
-    return !Error && Chosen == *Where;
+    fs::path Chosen;
+    return Where != nullptr && WhereItWouldBe(Name, &Chosen) && Chosen == *Where;
 }
 
 static bool IsSettingsFile(const std::string& Name) {

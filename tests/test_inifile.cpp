@@ -139,6 +139,7 @@ TEST_F(IniFileTest, FailedWritesKeepTheOldFile) {
 TEST_F(IniFileTest, ANameOfTheSettingsFileIsRefusedWhereverItLeads) {
     namespace fs = std::filesystem;
     fs::create_directory("sub");
+    fs::create_directory_symlink("sub", "dirlink");
     const std::string Long = "./" + [] {
         std::string Parts;
         while (Parts.size() < CFG_FILE_NAME_SIZE / 2) Parts += "sub/../";   // within PATH_MAX when absolute
@@ -167,6 +168,10 @@ TEST_F(IniFileTest, ANameOfTheSettingsFileIsRefusedWhereverItLeads) {
         {MISSING, "other.cfg", false},
         {MISSING, "sub", false},
         {MISSING, "sub/..", false},
+        {MISSING, "dirlink/../tyrvane.ini", true},   // the link's "..", not the name's
+        {MISSING, "dirlink/missing/../../tyrvane.ini", true},
+        {MISSING, "dirlink/tyrvane.ini", false},
+        {MISSING, Long + "dirlink/../tyrvane.ini", true},
         {LINK, "real.ini", true},
         {LINK, "./sub/../real.ini", true},
         {LINK, "tyrvane.ini", true},
