@@ -503,7 +503,12 @@ static std::string RelativeToWorkingDirectory(const char* Name) {
 static bool WhereItWouldBe(const std::string& Name, std::filesystem::path* Where) {
     namespace fs = std::filesystem;
     std::error_code Error;
-    const fs::path Whole = fs::absolute(Name, Error);
+    // A relative name starts with the parts of the working directory, which
+    // exist and are canonical already (the system names it so).
+    const fs::path Here = fs::current_path(Error);
+    if (Error) return false;
+    const bool Relative = !Name.empty() && Name[0] != '/';
+    const fs::path Whole = Relative ? Here / Name : fs::absolute(Name, Error);
     if (Error) return false;
     const std::vector<fs::path> Parts(Whole.begin(), Whole.end());
     const auto Prefix = [&Parts](std::size_t Count) {
@@ -511,8 +516,9 @@ static bool WhereItWouldBe(const std::string& Name, std::filesystem::path* Where
         for (std::size_t I = 0; I < Count; ++I) Path /= Parts[I];
         return Path;
     };
+    const auto Known = Relative ? static_cast<std::size_t>(std::distance(Here.begin(), Here.end())) : 0;
     struct stat Ignored {};
-    std::size_t Found = 0, Most = Parts.size();   // Found parts exist; more than Most do not
+    std::size_t Found = Known, Most = Parts.size();   // Found parts exist; more than Most do not
     while (Found < Most) {
         const std::size_t Middle = Found + (Most - Found + 1) / 2;
         if (stat(Prefix(Middle).c_str(), &Ignored) == 0) Found = Middle;
@@ -523,7 +529,7 @@ static bool WhereItWouldBe(const std::string& Name, std::filesystem::path* Where
     if (Found < Parts.size() && stat(Prefix(Found + 1).c_str(), &Ignored) != 0 && errno != ENOENT &&
         errno != ENOTDIR)
         return false;
-    fs::path Result = Found > 0 ? fs::canonical(Prefix(Found), Error) : fs::path();
+    fs::path Result = Relative && Found == Known ? Here : Found > 0 ? fs::canonical(Prefix(Found), Error) : fs::path();
     if (Error) return false;
     for (std::size_t I = Found; I < Parts.size(); ++I) Result /= Parts[I];
     *Where = Result.lexically_normal();
