@@ -511,9 +511,13 @@ static bool WhereItWouldBe(const std::string& Name, std::filesystem::path* Where
     const fs::path Whole = Relative ? Here / Name : fs::absolute(Name, Error);
     if (Error) return false;
     const std::vector<fs::path> Parts(Whole.begin(), Whole.end());
+    // The first Count parts joined as fs::path's "/" joins them.
     const auto Prefix = [&Parts](std::size_t Count) {
-        fs::path Path;
-        for (std::size_t I = 0; I < Count; ++I) Path /= Parts[I];
+        std::string Path;
+        for (std::size_t I = 0; I < Count; ++I) {
+            if (!Path.empty() && Path.back() != '/') Path += '/';
+            Path += Parts[I].native();
+        }
         return Path;
     };
     const auto Known = Relative ? static_cast<std::size_t>(std::distance(Here.begin(), Here.end())) : 0;
@@ -529,7 +533,9 @@ static bool WhereItWouldBe(const std::string& Name, std::filesystem::path* Where
     if (Found < Parts.size() && stat(Prefix(Found + 1).c_str(), &Ignored) != 0 && errno != ENOENT &&
         errno != ENOTDIR)
         return false;
-    fs::path Result = Relative && Found == Known ? Here : Found > 0 ? fs::canonical(Prefix(Found), Error) : fs::path();
+    fs::path Result = Relative && Found == Known ? Here
+                      : Found > 0                ? fs::canonical(fs::path(Prefix(Found)), Error)
+                                                 : fs::path();
     if (Error) return false;
     for (std::size_t I = Found; I < Parts.size(); ++I) Result /= Parts[I];
     *Where = Result.lexically_normal();
@@ -580,8 +586,8 @@ static bool IsSettingsFile(const std::string& Name, SettingsPlace& Settings) {
     // (empty after a "/"), so one whose last part is another name is not the
     // settings file; nor is a file that exists while the settings file does
     // not. This spares resolving a name that cannot be it.
-    const fs::path Last = fs::path(Name).filename();
-    const bool OtherName = Last != "." && Last != ".." && Last != Settings.LastPart;
+    const std::string_view Last = std::string_view(Name).substr(Name.rfind('/') + 1);   // fs::path's filename()
+    const bool OtherName = Last != "." && Last != ".." && Last != Settings.LastPart.native();
     if (OtherName && !Settings.Exists) return false;
     struct stat Identity {};
     const bool Exists = stat(Name.c_str(), &Identity) == 0;
