@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -299,23 +298,23 @@ static void NoteUnread(int Number, std::string_view Text) {
 // if something follows it.
 template <typename TakeLine>
 static void ForEachLine(std::string_view Bytes, TakeLine&& Take) {
-    const auto Buffer = std::make_unique_for_overwrite<char[]>(LINE_BUFFER_SIZE);
+    char Buffer[LINE_BUFFER_SIZE];
     constexpr std::size_t ROOM = LINE_BUFFER_SIZE - 1;
     for (std::size_t Start = 0; Start < Bytes.size();) {
         std::size_t End = Bytes.find('\n', Start);
         if (End == std::string_view::npos) End = Bytes.size();
         const std::size_t Length = End - Start;
         const std::size_t Kept = Length < ROOM ? Length : ROOM;
-        std::memcpy(Buffer.get(), Bytes.data() + Start, Kept);
+        std::memcpy(Buffer, Bytes.data() + Start, Kept);
         Buffer[Kept] = '\0';
         Start = End + 1;
         if (Length > ROOM) {
-            Take(-1, Buffer.get());
+            Take(-1, Buffer);
             continue;
         }
-        for (std::size_t Last = std::strlen(Buffer.get()); Last > 0 && Buffer[Last - 1] == '\r'; --Last)
+        for (std::size_t Last = std::strlen(Buffer); Last > 0 && Buffer[Last - 1] == '\r'; --Last)
             Buffer[Last - 1] = '\0';
-        Take(1, Buffer.get());
+        Take(1, Buffer);
     }
 }
 
@@ -511,16 +510,18 @@ static bool WhereItWouldBe(const std::string& Name, std::filesystem::path* Where
     const fs::path Whole = Relative ? Here / Name : fs::absolute(Name, Error);
     if (Error) return false;
     const std::vector<fs::path> Parts(Whole.begin(), Whole.end());
-    // The first Count parts joined as fs::path's "/" joins them.
-    const auto Prefix = [&Parts](std::size_t Count) {
+    const auto Known = Relative ? static_cast<std::size_t>(std::distance(Here.begin(), Here.end())) : 0;
+    // The first Count parts joined as fs::path's "/" joins them; for a
+    // relative name, relative to the working directory (a shorter walk).
+    const auto Prefix = [&Parts, Known](std::size_t Count) {
+        if (Count == Known && Known > 0) return std::string(".");
         std::string Path;
-        for (std::size_t I = 0; I < Count; ++I) {
+        for (std::size_t I = Known; I < Count; ++I) {
             if (!Path.empty() && Path.back() != '/') Path += '/';
             Path += Parts[I].native();
         }
         return Path;
     };
-    const auto Known = Relative ? static_cast<std::size_t>(std::distance(Here.begin(), Here.end())) : 0;
     struct stat Ignored {};
     std::size_t Found = Known, Most = Parts.size();   // Found parts exist; more than Most do not
     while (Found < Most) {
