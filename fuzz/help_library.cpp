@@ -68,6 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     HelpLibrary Checked, Unchecked;
     std::string CheckedError, UncheckedError;
     const bool TakenChecked = ParseHelpLibrary(Text, &Checked, &CheckedError, true);
+    // Without a link the reader has nothing to check or leave unchecked:
+    // the second read, half of the time, is for texts that hold one.
+    if (Text.find("](panel:") == std::string_view::npos) {
+        if (TakenChecked) CheckLibrary(Checked, true);
+        else Check(!CheckedError.empty() && Checked.Panels.empty());
+        return 0;
+    }
     const bool TakenUnchecked = ParseHelpLibrary(Text, &Unchecked, &UncheckedError, false);
     if (TakenChecked) {
         CheckLibrary(Checked, true);

@@ -6,18 +6,21 @@
 // them (the volume at most 100, the explosion's life within its 360 frames,
 // every per-cycle value of the sign of its per-second value). A written text
 // already checked in this run, and a second write that repeats the first,
-// need no further read.
+// need no further read. Everything happens in memory (ReadCfgText and
+// ScenarioText, the line loop and the writer of the file's own reader and
+// writer): the target opens no file.
+#include <array>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "globals.h"
 #include "options.h"
 
 namespace {
-
-constexpr const char* NAME = "fuzz.cfg";
 
 // The per-cycle rules of parameters.inc.
 enum PerCycleRule { VELOCITY, ACCELERATION, WHOLE_VELOCITY, DURATION };
@@ -46,37 +49,56 @@ void CheckDerivedValues() {
 #undef TIMED_PARAMETER
 }
 
-// Writes the current parameters and returns the file.
+// What the game writes of the current parameters.
 std::string Written() {
-    FUZZ_CHECK(WriteCfgFile() == 1, "the scenario file was not written");
-    return ReadText(NAME);
+    const std::string Text = ScenarioText();
+    FUZZ_CHECK(!Text.empty(), "the scenario was not written");
+    return Text;
 }
 
-void ReadBack() {
+void ReadBack(const std::string& Text) {
     TakeBoxCount();
-    FUZZ_CHECK(ReadCfgFile() == 1, "the written file was not read");
-    FUZZ_CHECK(PrepareCfgRewrite() == 1, "the written file holds a line the reader did not take");
+    FUZZ_CHECK(ReadCfgText(Text) == 0, "the written file holds a line the reader did not take");
     FUZZ_CHECK(TakeBoxCount() == 0, "reading the written file reported something");
     CheckDerivedValues();
 }
 
-// The reader keeps the lines it could not use until its next read; one that
-// finds no file lets them go, so that libFuzzer does not take them for a
-// leak of this input and run it again to look for one.
+// The reader keeps the lines it could not use until its next read; an empty
+// read lets them go, so that libFuzzer does not take them for a leak of this
+// input and run it again to look for one. (The text it keeps, a copy of the
+// input, replaces the last one: one allocation made, one freed.)
 void ForgetUnreadLines() {
-    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "missing.cfg");
-    ReadCfgFile();
-    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", NAME);
+    ReadCfgText({});
     TakeBoxCount();
+}
+
+// The Tyrvane scenario's values, kept once: each input starts from them
+// without SetDefaultOptions' derived values and explosion image, which the
+// read derives again anyway.
+void RestoreDefaults() {
+    static_assert(sizeof(int) == 4 && sizeof(float) == 4 && sizeof(std::uint32_t) == 4);
+    static std::vector<std::array<unsigned char, 4>> Kept;
+    const auto Rows = ScenarioParameters();
+    if (Kept.empty()) {
+        SetDefaultOptions();
+        for (const CfgRow& Row : Rows) {
+            std::array<unsigned char, 4> Value;
+            std::memcpy(Value.data(), Row.Variable, Value.size());
+            Kept.push_back(Value);
+        }
+    }
+    for (std::size_t I = 0; I < Rows.size(); ++I) std::memcpy(Rows[I].Variable, Kept[I].data(), Kept[I].size());
 }
 
 void CheckFormat(const std::string& Text) {
     FUZZ_CHECK(CountLines(Text) == ScenarioParameters().size(),
                std::to_string(CountLines(Text)) + " lines:\n" + Text);
+    const std::string_view Lines = Text;
     std::size_t At = 0;
     for (const CfgRow& Row : ScenarioParameters()) {
-        const std::string Start = std::string(Row.Key) + "=";
-        FUZZ_CHECK(Text.compare(At, Start.size(), Start) == 0, "no line " + Start + " in its place:\n" + Text);
+        const std::string_view Key = Row.Key;
+        FUZZ_CHECK(Lines.substr(At, Key.size()) == Key && Lines.substr(At + Key.size(), 1) == "=",
+                   "no line " + std::string(Key) + "= in its place:\n" + Text);
         At = Text.find('\n', At) + 1;
     }
 }
@@ -85,24 +107,22 @@ void CheckFormat(const std::string& Text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     FuzzSetUp();
-    WriteInput(NAME, Data, Size);
-    SetDefaultOptions();
-    std::snprintf(CfgFileName, sizeof CfgFileName, "%s", NAME);
-    ReadCfgFile();
+    RestoreDefaults();
+    const std::size_t Unread = ReadCfgText(std::string_view(reinterpret_cast<const char*>(Data), Size));
     CheckDerivedValues();
     const std::string First = Written();
     CheckFormat(First);
     // A written file holds every line, so what reading it leaves depends on
     // its text alone: a text checked once need not be read back again.
     if (!FirstTime(First)) {
-        ForgetUnreadLines();
+        if (Unread > 0) ForgetUnreadLines();
         return 0;
     }
-    ReadBack();
+    ReadBack(First);
     const std::string Second = Written();
     // The same text read again gives the same parameters and the same file.
     if (Second == First) return 0;
-    ReadBack();
+    ReadBack(Second);
     const std::string Third = Written();
     FUZZ_CHECK(Second == Third, "the second and third writes differ:\n" + Second + "----\n" + Third);
     return 0;

@@ -3,9 +3,12 @@
 // lines in their order with a maximize of 0 or 1, reads back without a
 // report, and comes out the same the second and third time. A written text
 // already checked in this run, and a second write that repeats the first,
-// need no further read.
+// need no further read. Everything happens in memory (ReadIniText and
+// IniText, the line loop and the writer of the file's own reader and
+// writer): the target opens no file.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "fuzz_support.h"
 #include "globals.h"
@@ -14,13 +17,14 @@
 namespace {
 
 std::string Written() {
-    FUZZ_CHECK(WriteIniFile() == 1, "the settings file was not written");
-    return ReadText(IniFileName);
+    const std::string Text = IniText();
+    FUZZ_CHECK(!Text.empty(), "the settings were not written");
+    return Text;
 }
 
-void ReadBack() {
+void ReadBack(const std::string& Text) {
     TakeBoxCount();
-    FUZZ_CHECK(ReadIniFile() == 1, "the written file was not read");
+    ReadIniText(Text);
     FUZZ_CHECK(TakeBoxCount() == 0, "reading the written file reported something");
 }
 
@@ -39,20 +43,19 @@ void CheckFormat(const std::string& Text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     FuzzSetUp();
-    WriteInput(IniFileName, Data, Size);
-    SetDefaultOptions();
-    Maximize = 0;
-    ReadIniFile();
+    // What the reader sets only from a line; it starts afresh with the rest.
+    EnableLogFile = 0;
+    ReadIniText(std::string_view(reinterpret_cast<const char*>(Data), Size));
     FUZZ_CHECK(std::strlen(CfgFileName) < sizeof CfgFileName, "the scenario name overran its buffer");
     const std::string First = Written();
     CheckFormat(First);
     // The written file sets all three, so reading it depends on its text
     // alone: a text checked once need not be read back again.
     if (!FirstTime(First)) return 0;
-    ReadBack();
+    ReadBack(First);
     const std::string Second = Written();
     if (Second == First) return 0;
-    ReadBack();
+    ReadBack(Second);
     const std::string Third = Written();
     FUZZ_CHECK(Second == Third, "the second and third writes differ:\n" + Second + "----\n" + Third);
     return 0;

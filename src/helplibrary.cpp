@@ -46,6 +46,11 @@ std::size_t Utf8SequenceLength(std::string_view Text, std::size_t I) {
 bool CheckLineText(std::string_view Line, int Number, std::string* Error) {
     for (std::size_t I = 0; I < Line.size();) {
         const auto C = static_cast<unsigned char>(Line[I]);
+        // Most of a text is printable ASCII: one test for it.
+        if (static_cast<unsigned char>(C - 0x20) < 0x5f) {
+            ++I;
+            continue;
+        }
         if (C == '\r' && I + 1 == Line.size()) break;
         if ((C < 0x20 && C != '\t') || C == 0x7f) {
             char Code[8];

@@ -2,6 +2,7 @@
 // settings file.
 #include "options.h"
 
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -13,8 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -289,25 +290,39 @@ static void NoteUnread(int Number, std::string_view Text) {
     UnreadCfgLines.push_back({Number, Shown});
 }
 
-// Hands the lines of Bytes to Take, one by one (ReadLine's results).
-static void ForEachLine(std::string& Bytes, const std::function<void(int Got, char* Line)>& Take) {
-    if (Bytes.empty()) return;
-    std::FILE* Text = fmemopen(Bytes.data(), Bytes.size(), "r");
-    if (Text == nullptr) return;
-    std::vector<char> Buffer(LINE_BUFFER_SIZE);
-    for (int Got; (Got = ReadLine(Buffer.data(), LINE_BUFFER_SIZE, Text)) != 0;) Take(Got, Buffer.data());
-    std::fclose(Text);
+// Hands the lines of Bytes to Take, one by one, as ReadLine (utils.h)
+// reads them from a file: Take(1, Line) for a line without its "\n" and
+// without the carriage returns that end it, Take(-1, Line) for one longer
+// than LINE_BUFFER_SIZE - 1 bytes (its beginning, as it is). A zero byte
+// ends Line's text, not the line. After the last "\n" there is a line only
+// if something follows it.
+template <typename TakeLine>
+static void ForEachLine(std::string_view Bytes, TakeLine&& Take) {
+    char Buffer[LINE_BUFFER_SIZE];
+    constexpr std::size_t ROOM = LINE_BUFFER_SIZE - 1;
+    for (std::size_t Start = 0; Start < Bytes.size();) {
+        std::size_t End = Bytes.find('\n', Start);
+        if (End == std::string_view::npos) End = Bytes.size();
+        const std::size_t Length = End - Start;
+        const std::size_t Kept = Length < ROOM ? Length : ROOM;
+        std::memcpy(Buffer, Bytes.data() + Start, Kept);
+        Buffer[Kept] = '\0';
+        Start = End + 1;
+        if (Length > ROOM) {
+            Take(-1, Buffer);
+            continue;
+        }
+        for (std::size_t Last = std::strlen(Buffer); Last > 0 && Buffer[Last - 1] == '\r'; --Last)
+            Buffer[Last - 1] = '\0';
+        Take(1, Buffer);
+    }
 }
 
-int ReadCfgFile() {
+// The line loop of both scenario readers: every line of Bytes taken into the
+// parameters or noted as unread.
+static void TakeCfgLines(std::string_view Bytes) {
     UnreadCfgLines.clear();
     UnreadCfgCount = 0;
-    const ReadOutcome Outcome = ReadWholeFile(CfgFileName, MAX_GAME_FILE_BYTES, &LastCfgFile);
-    if (Outcome != READ_WHOLE) {
-        LastCfgRead = Outcome == READ_MISSING ? CFG_READ_MISSING : CFG_READ_FAILED;
-        return 0;
-    }
-    std::string Bytes = LastCfgFile.Bytes;
     std::string Original;
     int Number = 0;
     ForEachLine(Bytes, [&](int Got, char* Line) {
@@ -335,7 +350,26 @@ int ReadCfgFile() {
     BuildExplosionImage(&ExplosionPrototype, ExplosionImage);
     LastCfgRead = CFG_READ_WHOLE;
     CfgChanged = 0;
+}
+
+int ReadCfgFile() {
+    UnreadCfgLines.clear();
+    UnreadCfgCount = 0;
+    const ReadOutcome Outcome = ReadWholeFile(CfgFileName, MAX_GAME_FILE_BYTES, &LastCfgFile);
+    if (Outcome != READ_WHOLE) {
+        LastCfgRead = Outcome == READ_MISSING ? CFG_READ_MISSING : CFG_READ_FAILED;
+        return 0;
+    }
+    TakeCfgLines(LastCfgFile.Bytes);
     return 1;
+}
+
+std::size_t ReadCfgText(std::string_view Text) {
+    // As if read from a file of no identity: the start-up rewrite then
+    // backs up these bytes and replaces no file that exists.
+    LastCfgFile = WholeFile{std::string(Text), FileIdentity{}};
+    TakeCfgLines(LastCfgFile.Bytes);
+    return UnreadCfgCount;
 }
 
 // The warning that names the lines the last ReadCfgFile could not use; What
@@ -383,25 +417,27 @@ static bool WriteCfgLines(std::FILE* File) {
     return true;
 }
 
-std::string ScenarioText() {
+// What a writer of the files writes, as a string ("" when it fails).
+static std::string WrittenText(bool (*Write)(std::FILE*)) {
     char* Buffer = nullptr;
     std::size_t Size = 0;
     std::FILE* Text = open_memstream(&Buffer, &Size);
     if (Text == nullptr) return {};
-    const bool Written = WriteCfgLines(Text);
+    const bool Written = Write(Text);
     std::fclose(Text);
     std::string Lines = Written && Buffer != nullptr ? std::string(Buffer, Size) : std::string();
     std::free(Buffer);
     return Lines;
 }
 
+std::string ScenarioText() { return WrittenText(WriteCfgLines); }
+
 int TakeScenarioText(const std::string& Text, std::string* Why) {
     const std::string Before = ScenarioText();
-    std::string Bytes = Text;
     std::vector<bool> Seen(std::size(CfgTable), false);
     std::string Refused;
     int Number = 0;
-    ForEachLine(Bytes, [&](int Got, char* Line) {
+    ForEachLine(Text, [&](int Got, char* Line) {
         ++Number;
         if (!Refused.empty()) return;
         const std::string Original = Got < 0 ? std::string("(too long)") : std::string(Line);
@@ -458,16 +494,117 @@ static std::string RelativeToWorkingDirectory(const char* Name) {
     return (Inside / Path.filename()).lexically_normal().string();
 }
 
-// Whether Name is the settings file, by any path or link that leads to it.
-static bool IsSettingsFile(const std::string& Name) {
+// Where Name is, or would be: std::filesystem::weakly_canonical of its
+// absolute form, found with a few look-ups where that one makes one per
+// part, each of the whole path up to that part. A path leads somewhere only
+// as far as each shorter one does (a look-up walks the shorter first), so
+// halving finds the last part that exists. False when that cannot be told.
+static bool WhereItWouldBe(const std::string& Name, std::filesystem::path* Where) {
     namespace fs = std::filesystem;
     std::error_code Error;
-    if (fs::equivalent(Name, IniFileName, Error)) return true;
-    // Where either does not exist yet, by where they would be.
-    const fs::path Chosen = fs::weakly_canonical(fs::absolute(Name, Error), Error);
+    // A relative name starts with the parts of the working directory, which
+    // exist and are canonical already (the system names it so).
+    const fs::path Here = fs::current_path(Error);
     if (Error) return false;
-    const fs::path Settings = fs::weakly_canonical(fs::absolute(IniFileName, Error), Error);
-    return !Error && Chosen == Settings;
+    const bool Relative = !Name.empty() && Name[0] != '/';
+    const fs::path Whole = Relative ? Here / Name : fs::absolute(Name, Error);
+    if (Error) return false;
+    const std::vector<fs::path> Parts(Whole.begin(), Whole.end());
+    const auto Known = Relative ? static_cast<std::size_t>(std::distance(Here.begin(), Here.end())) : 0;
+    // The first Count parts joined as fs::path's "/" joins them; for a
+    // relative name, relative to the working directory (a shorter walk).
+    const auto Prefix = [&Parts, Known](std::size_t Count) {
+        if (Count == Known && Known > 0) return std::string(".");
+        std::string Path;
+        for (std::size_t I = Known; I < Count; ++I) {
+            if (!Path.empty() && Path.back() != '/') Path += '/';
+            Path += Parts[I].native();
+        }
+        return Path;
+    };
+    struct stat Ignored {};
+    std::size_t Found = Known, Most = Parts.size();   // Found parts exist; more than Most do not
+    while (Found < Most) {
+        const std::size_t Middle = Found + (Most - Found + 1) / 2;
+        if (stat(Prefix(Middle).c_str(), &Ignored) == 0) Found = Middle;
+        else Most = Middle - 1;
+    }
+    // Beyond the part that exists, only a part that is not there (not one
+    // that cannot be looked at) lets the rest be taken as written.
+    if (Found < Parts.size() && stat(Prefix(Found + 1).c_str(), &Ignored) != 0 && errno != ENOENT &&
+        errno != ENOTDIR)
+        return false;
+    fs::path Result = Relative && Found == Known ? Here
+                      : Found > 0                ? fs::canonical(fs::path(Prefix(Found)), Error)
+                                                 : fs::path();
+    if (Error) return false;
+    for (std::size_t I = Found; I < Parts.size(); ++I) Result /= Parts[I];
+    *Where = Result.lexically_normal();
+    return true;
+}
+
+// The settings file as IsSettingsFile compares names with it: whether it
+// exists and which file it is, the last part of where it is or would be,
+// and (resolved when first needed) that whole place. A reader that tests
+// many names finds it once.
+struct SettingsPlace {
+    bool Exists = false;
+    struct stat Identity {};
+    std::filesystem::path LastPart;
+    bool Resolved = false;
+    bool Resolvable = false;
+    std::filesystem::path Where;
+
+    const std::filesystem::path* Place() {
+        if (!Resolved) {
+            std::error_code Error;
+            Where = std::filesystem::weakly_canonical(std::filesystem::absolute(IniFileName, Error), Error);
+            Resolved = true;
+            Resolvable = !Error;
+        }
+        return Resolvable ? &Where : nullptr;
+    }
+};
+
+static SettingsPlace FindSettingsPlace() {
+    SettingsPlace Settings;
+    Settings.Exists = stat(IniFileName, &Settings.Identity) == 0;
+    // Its own name is the last part of where it is unless it is a link.
+    struct stat Own {};
+    const bool Link = lstat(IniFileName, &Own) == 0 && S_ISLNK(Own.st_mode);
+    if (Link) {
+        if (const std::filesystem::path* Where = Settings.Place()) Settings.LastPart = Where->filename();
+    } else {
+        Settings.LastPart = std::filesystem::path(IniFileName).filename();
+    }
+    return Settings;
+}
+
+// Whether Name is the settings file, by any path or link that leads to it.
+static bool IsSettingsFile(const std::string& Name, SettingsPlace& Settings) {
+    namespace fs = std::filesystem;
+    // Where a name that does not exist would be ends in its own last part
+    // (empty after a "/"), so one whose last part is another name is not the
+    // settings file; nor is a file that exists while the settings file does
+    // not. This spares resolving a name that cannot be it.
+    const std::string_view Last = std::string_view(Name).substr(Name.rfind('/') + 1);   // fs::path's filename()
+    const bool OtherName = Last != "." && Last != ".." && Last != Settings.LastPart.native();
+    if (OtherName && !Settings.Exists) return false;
+    struct stat Identity {};
+    const bool Exists = stat(Name.c_str(), &Identity) == 0;
+    // Both exist: the same file or two.
+    if (Exists && Settings.Exists)
+        return Identity.st_dev == Settings.Identity.st_dev && Identity.st_ino == Settings.Identity.st_ino;
+    // Where either does not exist yet, by where they would be.
+    if (!Exists && OtherName) return false;
+    const fs::path* Where = Settings.Place();
+    fs::path Chosen;
+    return Where != nullptr && WhereItWouldBe(Name, &Chosen) && Chosen == *Where;
+}
+
+static bool IsSettingsFile(const std::string& Name) {
+    SettingsPlace Settings = FindSettingsPlace();
+    return IsSettingsFile(Name, Settings);
 }
 
 static void RefuseSettingsFile(const std::string& Name) {
@@ -508,13 +645,20 @@ void CreateBuiltinConfigFiles() {
 int ReadIniFile() {
     WholeFile File;
     if (ReadWholeFile(IniFileName, MAX_GAME_FILE_BYTES, &File) != READ_WHOLE) return 0;
+    ReadIniText(File.Bytes);
+    return 1;
+}
+
+void ReadIniText(std::string_view Text) {
     Maximize = 0;
     std::snprintf(CfgFileName, sizeof CfgFileName, "%s", GameFile[Tyrvane]);
-    ForEachLine(File.Bytes, [](int Got, char* Line) {
+    std::optional<SettingsPlace> Settings;   // found at the first name
+    ForEachLine(Text, [&Settings](int Got, char* Line) {
         const char* Value = nullptr;
         if (Got < 0 || !SplitLine(Line, &Value)) return;
         if (std::strcmp(Line, "configuration file") == 0) {
-            if (IsSettingsFile(Value)) RefuseSettingsFile(Value);
+            if (!Settings) Settings = FindSettingsPlace();
+            if (IsSettingsFile(Value, *Settings)) RefuseSettingsFile(Value);
             else if (std::strlen(Value) < sizeof CfgFileName)
                 std::snprintf(CfgFileName, sizeof CfgFileName, "%s", Value);
         } else if (std::strcmp(Line, "enable log file") == 0) {
@@ -523,7 +667,6 @@ int ReadIniFile() {
             ScanInt(Value, &Maximize);
         }
     });
-    return 1;
 }
 
 static bool WriteIniLines(std::FILE* File) {
@@ -539,3 +682,5 @@ int WriteIniFile() {
     if (OtherCopyInDirectory() != 0) return 1;
     return ReplaceFile(IniFileName, WriteIniLines);
 }
+
+std::string IniText() { return WrittenText(WriteIniLines); }

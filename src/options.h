@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "globals.h"
 
@@ -72,6 +73,12 @@ void BuildExplosionImage(const ObjectStruct* Prototype, Image* Table);
 // an unknown key, a value that is not wholly a number, a line too long to
 // be one of ours) changes nothing and is noted for PrepareCfgRewrite.
 int ReadCfgFile();
+// What ReadCfgFile does with a file's bytes, on a text in memory (the same
+// line loop): the lines taken, the unusable ones noted. Returns how many
+// could not be used. For the start-up rewrite it counts as a read of a file
+// that did not exist: PrepareCfgRewrite backs up this text, and
+// RewriteCfgFileAtStartUp replaces no file that exists.
+std::size_t ReadCfgText(std::string_view Text);
 // At start-up, between ReadCfgFile and writing the file back: 1 when the
 // write may go ahead. When the file held lines that could not be read, the
 // bytes that were read are first copied to NAME.bak and a warning names the
@@ -104,13 +111,17 @@ void CreateBuiltinConfigFiles();  // the six scenario files, in the current dire
 // value is taken as written, up to the longest name CfgFileName holds; one
 // that names the settings file itself is refused with a message.
 int ReadIniFile();
+// What ReadIniFile does with the file's bytes, on a text in memory.
+void ReadIniText(std::string_view Text);
 // Same outcomes as WriteCfgFile. Without a main window (at start-up) the
 // "maximize" line carries Maximize as read. While another copy of the game
 // has the directory (gamedirectory.h) nothing is written, and 1 returned.
 int WriteIniFile();
+// What WriteIniFile writes (without the check for another copy of the game).
+std::string IniText();
 
-// The present scenario as the lines a scenario file holds (what a network
-// duel's host hands its guest).
+// The present scenario as the lines a scenario file holds: what WriteCfgFile
+// writes, and what a network duel's host hands its guest.
 std::string ScenarioText();
 // Takes a scenario from such lines: every parameter once, each line usable;
 // 1 when taken (the per-cycle values derived again). Otherwise 0, the

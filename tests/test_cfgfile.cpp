@@ -648,3 +648,44 @@ TEST_F(CfgFileTest, ScenarioToolFailsVisibly) {
 }
 
 }  // namespace
+
+// The memory reader is the file reader on the same bytes: the same
+// parameters, the same lines it could not use (counted by ReadCfgText and
+// listed in the warning), and ScenarioText is what WriteCfgFile writes.
+TEST_F(CfgFileTest, TheMemoryReaderReadsWhatTheFileReaderReads) {
+    const struct {
+        std::string Text;
+        std::size_t Unread;
+    } Cases[] = {
+        {"", 0},
+        {"speed=2\r\nshield size=25\r\n", 0},
+        {"speed=2\r\r\nshield size=25", 0},                  // two conversions; no last line end
+        {std::string("speed=2\n\0\nshell life=7\n", 23), 0},   // a line of a zero byte is blank
+        {std::string("speed=3\0junk\nreload time=1\n", 27), 0},   // a zero byte ends the value
+        {"\n\n   \nspeed=4\n\n", 0},                           // blank lines
+        {"unknown=1\nspeed=x\nspeed\nGRAVITY=5\n", 3},
+        {std::string(CFG_FILE_NAME_SIZE + 63, 'x') + "speed=2\nshield size=25\n", 1},
+        {std::string(CFG_FILE_NAME_SIZE + 62, 'x') + "\nspeed=2\n", 1},   // just fits, and is unknown
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Text.substr(0, 60));
+        SetDefaultOptions();
+        RecordedBoxes.clear();
+        ASSERT_EQ(ReadFrom(Case.Text), 1);
+        const std::string FromFile = Snapshot();
+        WarnOfUnreadCfgLines();
+        const auto FileWarnings = RecordedBoxes;
+        SetDefaultOptions();
+        std::snprintf(CfgFileName, sizeof CfgFileName, "%s", "in.cfg");
+        RecordedBoxes.clear();
+        EXPECT_EQ(ReadCfgText(Case.Text), Case.Unread);
+        EXPECT_EQ(Snapshot(), FromFile);
+        EXPECT_EQ(ScenarioText(), FromFile);
+        WarnOfUnreadCfgLines();
+        ASSERT_EQ(RecordedBoxes.size(), FileWarnings.size());
+        if (!FileWarnings.empty()) {
+            EXPECT_EQ(RecordedBoxes[0].Text, FileWarnings[0].Text);
+        }
+        EXPECT_EQ(FileWarnings.size(), Case.Unread > 0 ? 1u : 0u);
+    }
+}

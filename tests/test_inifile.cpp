@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -130,3 +131,82 @@ TEST_F(IniFileTest, FailedWritesKeepTheOldFile) {
 }
 
 }  // namespace
+
+// The settings file is never taken as the scenario, by any name that leads
+// to it or to where it would be; other names are taken as they are, long
+// ones too, whether the settings file exists or not, is a link or a link to
+// nothing.
+TEST_F(IniFileTest, ANameOfTheSettingsFileIsRefusedWhereverItLeads) {
+    namespace fs = std::filesystem;
+    fs::create_directory("sub");
+    fs::create_directory_symlink("sub", "dirlink");
+    const std::string Long = "./" + [] {
+        std::string Parts;
+        while (Parts.size() < CFG_FILE_NAME_SIZE / 2) Parts += "sub/../";   // within PATH_MAX when absolute
+        return Parts;
+    }();
+    enum Settings { REGULAR, MISSING, LINK, DANGLING_LINK };
+    const struct {
+        Settings Kind;
+        std::string Name;
+        bool Refused;
+    } Cases[] = {
+        {REGULAR, "tyrvane.ini", true},
+        {REGULAR, "./tyrvane.ini", true},
+        {REGULAR, "sub/../tyrvane.ini", true},
+        {REGULAR, "missing/../tyrvane.ini", true},
+        {REGULAR, Directory + "/tyrvane.ini", true},
+        {REGULAR, "link.cfg", true},   // a link to it
+        {REGULAR, Long + "tyrvane.ini", true},
+        {REGULAR, Long + "other.cfg", false},
+        {REGULAR, "tyrvane.ini/", false},
+        {REGULAR, "sub", false},
+        {REGULAR, "sub/tyrvane.ini", false},
+        {MISSING, "tyrvane.ini", true},
+        {MISSING, "missing/../tyrvane.ini", true},
+        {MISSING, Long + "tyrvane.ini", true},
+        {MISSING, "other.cfg", false},
+        {MISSING, "sub", false},
+        {MISSING, "sub/..", false},
+        {MISSING, "dirlink/../tyrvane.ini", true},   // the link's "..", not the name's
+        {MISSING, "dirlink/missing/../../tyrvane.ini", true},
+        {MISSING, "dirlink/tyrvane.ini", false},
+        {MISSING, Long + "dirlink/../tyrvane.ini", true},
+        {LINK, "real.ini", true},
+        {LINK, "./sub/../real.ini", true},
+        {LINK, "tyrvane.ini", true},
+        {LINK, "other.cfg", false},
+        {DANGLING_LINK, "tyrvane.ini", true},
+        {DANGLING_LINK, "real.ini", false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Kind) + " " + Case.Name.substr(0, 60));
+        fs::remove("tyrvane.ini");
+        fs::remove("real.ini");
+        fs::remove("link.cfg");
+        fs::create_symlink("tyrvane.ini", "link.cfg");
+        if (Case.Kind == REGULAR) WriteText("tyrvane.ini", "maximize=0\n");
+        if (Case.Kind == LINK || Case.Kind == DANGLING_LINK) fs::create_symlink("real.ini", "tyrvane.ini");
+        if (Case.Kind == LINK) WriteText("real.ini", "maximize=0\n");
+        RecordedBoxes.clear();
+        ReadIniText("configuration file=" + Case.Name + "\n");
+        EXPECT_EQ(RecordedBoxes.size(), Case.Refused ? 1u : 0u);
+        EXPECT_EQ(CfgFileName, Case.Refused ? std::string("tyrvane.cfg") : Case.Name);
+    }
+}
+
+// The memory reader and writer are the file's: the same text gives the same
+// settings, and what WriteIniFile writes is IniText.
+TEST_F(IniFileTest, TheTextInMemoryIsTheFile) {
+    const std::string Text = "configuration file=rocks.cfg\r\nenable log file=1\nmaximize=1";
+    WriteText(IniFileName, Text);
+    ASSERT_EQ(ReadIniFile(), 1);
+    const std::string FromFile = IniText();
+    Maximize = 0;
+    EnableLogFile = 0;
+    ReadIniText(Text);
+    EXPECT_EQ(IniText(), FromFile);
+    EXPECT_EQ(FromFile, "configuration file=rocks.cfg\nenable log file=1\nmaximize=1\n");
+    ASSERT_EQ(WriteIniFile(), 1);
+    EXPECT_EQ(ReadText(IniFileName), FromFile);
+}

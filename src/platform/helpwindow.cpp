@@ -16,11 +16,13 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -52,6 +54,7 @@ constexpr int DEFAULT_HEIGHT = 600;
 // The narrowest the window is made to fit beside another: the index and a
 // page of text side by side.
 constexpr int READABLE_WIDTH = 480;
+constexpr int PAGE_MARGIN = 14;   // around the page's text, in pixels
 const char* const SizeKey = "HelpWindow/Size";
 const char* const SplitterKey = "HelpWindow/Splitter";
 
@@ -148,6 +151,46 @@ void StyleTables(QTextDocument* Document) {
     }
 }
 
+// Every page as a link, indented by its depth in the index.
+QString IndexPage(const HelpLibrary& Pages) {
+    QString Markdown = QStringLiteral("Every page of the help, by topic:\n\n");
+    for (const HelpPanel& Panel : Pages.Panels)
+        Markdown += QString(2 * std::max(Panel.Level - 1, 0), QLatin1Char(' ')) +
+                    QStringLiteral("- [%1](panel:%2)\n").arg(QString::fromStdString(Panel.Title)).arg(Panel.Number);
+    return Markdown + QStringLiteral("- [%1](panel:%2)\n").arg(QString::fromLatin1(UsingHelpTitle)).arg(HELP_USING_PAGE);
+}
+
+const HelpPanel* Find(const HelpLibrary& Pages, int Number) {
+    for (const HelpPanel& Panel : Pages.Panels)
+        if (Panel.Number == Number) return &Panel;
+    return nullptr;
+}
+
+// Makes Document the page Number of Pages (a panel, HELP_INDEX_PAGE or
+// HELP_USING_PAGE): its heading and Markdown, with the window's table
+// style. *Heading gets the heading.
+void FillPage(QTextDocument* Document, const HelpLibrary& Pages, int Number, QString* Heading) {
+    QString Markdown;
+    if (Number == HELP_INDEX_PAGE) {
+        *Heading = QString::fromLatin1(IndexTitle);
+        Markdown = IndexPage(Pages);
+    } else if (Number == HELP_USING_PAGE) {
+        *Heading = QString::fromLatin1(UsingHelpTitle);
+        Markdown = QString::fromLatin1(UsingHelpText);
+    } else if (const HelpPanel* Panel = Find(Pages, Number)) {
+        *Heading = QString::fromStdString(Panel->Title);
+        Markdown = QString::fromStdString(Panel->Body);
+    } else {
+        *Heading = QStringLiteral("No help here");
+        Markdown = QStringLiteral("The help library has no page %1 for this. The index on the left "
+                                  "lists every page there is.")
+                       .arg(Number);
+    }
+    Document->setMarkdown(QStringLiteral("# ") + *Heading + QStringLiteral("\n\n") + Markdown,
+                          QTextDocument::MarkdownDialectGitHub);
+    StyleTables(Document);
+}
+
 class HelpWindow : public QWidget {
 public:
     HelpWindow() : QWidget(nullptr, Qt::Window) {
@@ -190,7 +233,7 @@ public:
         Page->setObjectName(QStringLiteral("HelpPage"));
         Page->setOpenLinks(false);
         Page->setOpenExternalLinks(false);
-        Page->document()->setDocumentMargin(14);
+        Page->document()->setDocumentMargin(PAGE_MARGIN);
         Splitter = new QSplitter(this);
         Splitter->addWidget(Index);
         Splitter->addWidget(Page);
@@ -346,21 +389,6 @@ private:
         Index->collapseAll();
     }
 
-    // Every page as a link, indented by its depth in the index.
-    static QString IndexPage() {
-        QString Markdown = QStringLiteral("Every page of the help, by topic:\n\n");
-        for (const HelpPanel& Panel : Library->Panels)
-            Markdown += QString(2 * std::max(Panel.Level - 1, 0), QLatin1Char(' ')) +
-                        QStringLiteral("- [%1](panel:%2)\n").arg(QString::fromStdString(Panel.Title)).arg(Panel.Number);
-        return Markdown + QStringLiteral("- [%1](panel:%2)\n").arg(QString::fromLatin1(UsingHelpTitle)).arg(HELP_USING_PAGE);
-    }
-
-    static const HelpPanel* Find(int Number) {
-        for (const HelpPanel& Panel : Library->Panels)
-            if (Panel.Number == Number) return &Panel;
-        return nullptr;
-    }
-
     void ShowItem(QTreeWidgetItem* Item) {
         if (Item == nullptr) return;
         const int Number = Item->data(0, Qt::UserRole).toInt();
@@ -369,25 +397,7 @@ private:
 
     void Render(int Number) {
         Current = Number;
-        QString Markdown;
-        if (Number == HELP_INDEX_PAGE) {
-            Heading = QString::fromLatin1(IndexTitle);
-            Markdown = IndexPage();
-        } else if (Number == HELP_USING_PAGE) {
-            Heading = QString::fromLatin1(UsingHelpTitle);
-            Markdown = QString::fromLatin1(UsingHelpText);
-        } else if (const HelpPanel* Panel = Find(Number)) {
-            Heading = QString::fromStdString(Panel->Title);
-            Markdown = QString::fromStdString(Panel->Body);
-        } else {
-            Heading = QStringLiteral("No help here");
-            Markdown = QStringLiteral("The help library has no page %1 for this. The index on the left "
-                                      "lists every page there is.")
-                           .arg(Number);
-        }
-        Page->document()->setMarkdown(QStringLiteral("# ") + Heading + QStringLiteral("\n\n") + Markdown,
-                                      QTextDocument::MarkdownDialectGitHub);
-        StyleTables(Page->document());
+        FillPage(Page->document(), *Library, Number, &Heading);
         Page->moveCursor(QTextCursor::Start);
         Page->setExtraSelections({});
         HighlightSearch();
@@ -618,6 +628,26 @@ void DestroyHelpWindow() {
     if (Window == nullptr) return;
     Window->hide();
     delete Window.data();
+}
+
+int LayOutHelpPage(const HelpLibrary& Pages, int Number, int Width, int Height) {
+    QTextDocument Document;
+    Document.setDocumentMargin(PAGE_MARGIN);
+    QString Heading;
+    FillPage(&Document, Pages, Number, &Heading);
+    Document.setTextWidth(std::max(Width, 1));
+    const double Laid = Document.documentLayout()->documentSize().height();
+    if (Height > 0) {
+        // One image for every call of a size: a page's worth of pixels is
+        // more to make than to paint.
+        static QImage Image;
+        if (Image.width() != std::max(Width, 1) || Image.height() != Height)
+            Image = QImage(std::max(Width, 1), Height, QImage::Format_RGB32);
+        Image.fill(Qt::white);
+        QPainter Painter(&Image);
+        Document.drawContents(&Painter, QRectF(0, 0, Width, Height));
+    }
+    return static_cast<int>(std::clamp(Laid, 0.0, 1e9));
 }
 
 HelpWindowState QueryHelpWindow() { return Window != nullptr ? Window->State() : HelpWindowState{}; }

@@ -53,6 +53,14 @@ struct HelpWindowState {
 };
 HelpWindowState QueryHelpWindow();
 
+// The page Number of Pages (a panel, HELP_INDEX_PAGE or HELP_USING_PAGE)
+// made and laid out as the window makes its page, at a page Width of
+// pixels, and its first Height pixels painted into an image (none for a
+// Height of 0); returns the height of the whole page laid out. Needs the
+// application object but no window (the help window's fuzz target and
+// benchmarks call it).
+int LayOutHelpPage(const HelpLibrary& Pages, int Number, int Width, int Height);
+
 // The window's own controls, as the user works them (tests drive these too).
 void HelpWindowBack();
 void HelpWindowForward();

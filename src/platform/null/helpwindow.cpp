@@ -54,3 +54,6 @@ void HelpWindowSearch(const char*) {}
 
 void SetHelpKeyHandler(HelpKeyHandler) {}
 
+
+// Nothing is laid out without a screen.
+int LayOutHelpPage(const HelpLibrary&, int, int, int) { return 0; }
