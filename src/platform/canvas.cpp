@@ -551,10 +551,10 @@ void CanvasMove(CanvasId Id, Point P) {
     if (Canvas* C = Find(Id)) C->Pen = P;
 }
 
-void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
-    std::lock_guard<CanvasMutex> Guard(CanvasLock);
-    Canvas* C = Find(Id);
-    if (C == nullptr) return;
+namespace {
+
+// CanvasPolyLine on a found canvas, under the lock.
+void PolyLine(Canvas* C, int Count, const Point* Points) {
     if (Count <= 0) return;
     // Every pixel of a segment lies in the box of its end points.
     std::int64_t Left = C->Pen.x, Right = C->Pen.x, Bottom = C->Pen.y, Top = C->Pen.y;
@@ -590,6 +590,35 @@ void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
         }
     }
     C->Pen = Points[Count - 1];
+}
+
+bool SameOutline(const CanvasOutline& A, const CanvasOutline& B) {
+    if (A.Start.x != B.Start.x || A.Start.y != B.Start.y || A.Count != B.Count) return false;
+    for (int I = 0; I < A.Count; ++I)
+        if (A.Points[I].x != B.Points[I].x || A.Points[I].y != B.Points[I].y) return false;
+    return true;
+}
+
+}  // namespace
+
+void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
+    if (Canvas* C = Find(Id)) PolyLine(C, Count, Points);
+}
+
+void CanvasPolyLines(CanvasId Id, int Count, const CanvasOutline* Outlines) {
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
+    Canvas* C = Find(Id);
+    if (C == nullptr) return;
+    for (int I = 0; I < Count; ++I) {
+        const CanvasOutline& O = Outlines[I];
+        // The same outline comes next: it sets every pixel this one would,
+        // and what this one leaves (colour, position) it sets anew.
+        if (I + 1 < Count && SameOutline(O, Outlines[I + 1])) continue;
+        C->Color = RgbOf(O.Color);
+        C->Pen = O.Start;
+        PolyLine(C, O.Count, O.Points);
+    }
 }
 
 void CanvasFullArc(CanvasId Id, int Radius) {
