@@ -171,6 +171,9 @@ std::int64_t AreaOf(const CanvasBox& B) {
 std::int64_t WasteOf(const CanvasBox& A, const CanvasBox& B) { return AreaOf(United(A, B)) - AreaOf(A) - AreaOf(B); }
 
 void AddChanged(std::vector<CanvasBox>& Boxes, CanvasBox Box) {
+    // Most of a crowd's boxes fall within one already recorded.
+    for (const CanvasBox& Recorded : Boxes)
+        if (Contains(Recorded, Box)) return;
     for (bool Merged = true; Merged;) {
         Merged = false;
         for (auto It = Boxes.begin(); It != Boxes.end(); ++It) {
@@ -327,12 +330,15 @@ void DrawSegment(const Raster& R, Point From, Point To) {
         // checked and computed for each pixel. Rows go down as y goes up.
         CanvasRgb* Pixel = R.Bits + (R.Height - 1 - Y0) * R.Width + X0;
         const std::int64_t RowStep = -Sy * R.Width;
+        // The steps are chosen without branches: on the short lines of
+        // outlines which way the next step goes is not to be guessed.
         for (std::int64_t Left = std::max(Dx, -Dy);; --Left) {
             *Pixel = R.Color;
             if (Left == 0) break;
             const std::int64_t E2 = 2 * Error;
-            if (E2 >= Dy) { Error += Dy; Pixel += Sx; }
-            if (E2 <= Dx) { Error += Dx; Pixel += RowStep; }
+            const bool AlongX = E2 >= Dy, AlongY = E2 <= Dx;
+            Error += (AlongX ? Dy : 0) + (AlongY ? Dx : 0);
+            Pixel += (AlongX ? Sx : 0) + (AlongY ? RowStep : 0);
         }
         return;
     }
