@@ -874,6 +874,7 @@ void FinishExplosions() {
     ObjectStruct* Next = nullptr;
     for (ObjectStruct* Object = ObjectList; Object != nullptr; Object = Next) {
         Next = Object->Next;
+        if (Next != nullptr) Prefetch(Next->Next, sizeof(ObjectStruct));
         if (Object->Kind == EXPLOSION) {
             Object->ExplosionLife -= 1;
             if (Object->ExplosionLife <= 0) {

@@ -67,6 +67,7 @@ struct Canvas : CanvasState {
     bool InUse = true;
     std::vector<CanvasBox> Changed;    // since the last finished frame
     std::vector<StandingText> Texts;   // their boxes never overlap
+    CanvasBox TextBounds;              // holds every box of Texts (maybe more)
     bool SkipTexts = true;
 };
 
@@ -254,6 +255,8 @@ void CarryOutErase(Canvas& C, StandingText& T) {
 // carried out first, unless the call sets every pixel of the text's box
 // anyway (Overwritten), and the texts there no longer stand.
 void ClearArea(Canvas& C, const CanvasBox& Area, bool Overwritten) {
+    // Nearly every line of a crowd lies away from the texts.
+    if (!Intersect(C.TextBounds, Area)) return;
     for (auto It = C.Texts.begin(); It != C.Texts.end();) {
         if (!Intersect(It->Box, Area)) {
             ++It;
@@ -262,6 +265,7 @@ void ClearArea(Canvas& C, const CanvasBox& Area, bool Overwritten) {
         if (It->ErasePending && !(Overwritten && Contains(Area, It->Box))) CarryOutErase(C, *It);
         It = C.Texts.erase(It);
     }
+    if (C.Texts.empty()) C.TextBounds = CanvasBox{};
 }
 
 void CarryOutErases(Canvas& C) {
@@ -522,6 +526,7 @@ void CanvasResize(CanvasId Id, int Width, int Height) {
     C->Finished = false;
     C->Changed.clear();
     C->Texts.clear();
+    C->TextBounds = CanvasBox{};
     CanvasPictureReplaced(*C);
 }
 
@@ -534,6 +539,7 @@ void CanvasSetScale(CanvasId Id, double Scale) {
     C->Finished = false;
     C->Changed.clear();
     C->Texts.clear();
+    C->TextBounds = CanvasBox{};
     CanvasPictureReplaced(*C);
 }
 
@@ -691,6 +697,7 @@ void CanvasCharString(CanvasId Id, Point At, const char* Text) {
         C->Texts.erase(C->Texts.begin());
     }
     C->Texts.push_back({At, Text, Color, Box, false});
+    C->TextBounds = C->TextBounds.Empty() ? Box : United(C->TextBounds, Box);
 }
 
 TextSize CanvasTextSize(CanvasId Id, const char* Text) {
@@ -806,6 +813,7 @@ void CanvasSetTextSkipping(CanvasId Id, bool Skip) {
     if (Canvas* C = Find(Id)) {
         CarryOutErases(*C);
         C->Texts.clear();
+        C->TextBounds = CanvasBox{};
         C->SkipTexts = Skip;
     }
 }
