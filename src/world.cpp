@@ -4,7 +4,9 @@
 // What holds the screen together: an object is erased by drawing its present
 // picture again in black, so every picture must be erased with exactly the
 // position, angle, image table and point counts it was drawn with; every
-// change below is therefore made between an erase and the next draw. The
+// change below is therefore made between an erase and the next draw (a
+// moving object's erase is taken before the change and handed to the canvas
+// with its new picture, nothing being drawn between). The
 // canvas rasterises pixel-exactly, and a ship's outline and flame are one
 // polyline split in two, so erasing both runs as one polyline covers the same
 // pixels whether the flame was shown or not. A shield circle is on the screen
