@@ -116,7 +116,7 @@ void RunCycles(benchmark::State& State, Step&& Body) {
     PrepareOnce();
     const int Count = static_cast<int>(State.range(0));
     BuildWorld(Count);
-    std::int64_t Alive = 0, Cycles = 0;
+    std::int64_t Alive = 0, Exploding = 0, Cycles = 0;
     for (auto _ : State) {
         if (Cycles % REBUILD_CYCLES == 0 && Cycles != 0) {
             State.PauseTiming();
@@ -125,11 +125,16 @@ void RunCycles(benchmark::State& State, Step&& Body) {
         }
         Body();
         State.PauseTiming();
-        Alive += SizeOfList(ObjectList);
+        for (const ObjectStruct* O = ObjectList; O != nullptr; O = O->Next) {
+            ++Alive;
+            Exploding += O->Kind == EXPLOSION ? 1 : 0;
+        }
         ++Cycles;
         State.ResumeTiming();
     }
-    State.counters["alive"] = static_cast<double>(Alive) / static_cast<double>(std::max<std::int64_t>(Cycles, 1));
+    const double Seen = static_cast<double>(std::max<std::int64_t>(Cycles, 1));
+    State.counters["alive"] = static_cast<double>(Alive) / Seen;
+    State.counters["exploding"] = static_cast<double>(Exploding) / Seen;
 }
 
 void BM_Cycle(benchmark::State& State) {

@@ -4,7 +4,9 @@
 // What holds the screen together: an object is erased by drawing its present
 // picture again in black, so every picture must be erased with exactly the
 // position, angle, image table and point counts it was drawn with; every
-// change below is therefore made between an erase and the next draw. The
+// change below is therefore made between an erase and the next draw (a
+// moving object's erase is taken before the change and handed to the canvas
+// with its new picture, nothing being drawn between). The
 // canvas rasterises pixel-exactly, and a ship's outline and flame are one
 // polyline split in two, so erasing both runs as one polyline covers the same
 // pixels whether the flame was shown or not. A shield circle is on the screen
@@ -71,6 +73,14 @@ void EraseShieldIfShown(ObjectStruct* Ship) {
     if (Ship->ShieldLastCycle == 0) return;
     DrawShield(Ship, 1);
     Ship->ShieldLastCycle = 0;
+}
+
+// Asks for the Size bytes at Memory (if not null) to be brought into the
+// caches; it reads nothing itself.
+void Prefetch(const void* Memory, std::size_t Size) {
+    if (Memory == nullptr) return;
+    const char* Bytes = static_cast<const char*>(Memory);
+    for (std::size_t Line = 0; Line < Size; Line += 64) __builtin_prefetch(Bytes + Line);
 }
 
 bool Outside(const Vector& P, const Rect& Field) {
@@ -584,28 +594,58 @@ void BuildRotatedImage(const ObjectStruct* Object) {
 // ---------------------------------------------------------------------------
 // Drawing
 
+namespace {
+
+// The outlines of objects' pictures, drawn by one canvas call: an object's
+// erase and its drawing again after it moved cost one call, and one that
+// stands where it stood is drawn once (CanvasPolyLines).
+class OutlineBatch {
+public:
+    // The outlines that drawing Object draws (erasing it when Erase is set):
+    // its outline, and a ship's flame when it shows. An erase covers outline
+    // and flame as one polyline.
+    void Add(const ObjectStruct* Object, int Erase) {
+        const int Primary = PointCount(Object->PrimaryNumCoords);
+        const int Total = PointCount(Primary + PointCount(Object->SecondaryNumCoords));
+        const Image& Picture = Object->Images[AngleIndex(Object->Angle)];
+        const Point At = {PixelOf(Object->Position.x), PixelOf(Object->Position.y)};
+        const Point Start = Offset(At, Picture.OutlineStart);
+        Point* Lines = Points[Count];
+        const int Drawn = Erase != 0 ? Total : Primary;
+        for (int I = 0; I < Drawn; ++I) Lines[I] = Offset(At, Picture.Outline[I]);
+        Outlines[Count++] = {Erase != 0 ? CLR_BLACK : Object->PrimaryColor, Start, Drawn, Lines};
+
+        if (Erase != 0 || Total == Primary) return;
+        // The thrust flame shows on even cycles while the engine really fires.
+        if (Object->Kind == SHIP &&
+            (Object->Thrust == 0 || Object->Shield != 0 || Object->Fuel <= 0 || Cycle % 2 != 0))
+            return;
+        Point* Flame = Points[Count];
+        for (int I = Primary; I < Total; ++I) Flame[I - Primary] = Offset(At, Picture.Outline[I]);
+        // On from the last primary point.
+        Outlines[Count++] = {Object->SecondaryColor, Primary > 0 ? Lines[Primary - 1] : Start, Total - Primary,
+                             Flame};
+    }
+    // Draws what was added, in turn, and empties the batch.
+    void Draw() {
+        CanvasPolyLines(MainPresentationSpace, Count, Outlines);
+        Count = 0;
+    }
+
+private:
+    // An erase and a drawing with the flame: three outlines.
+    static constexpr int CAPACITY = 3;
+    CanvasOutline Outlines[CAPACITY];
+    Point Points[CAPACITY][MAX_OUTLINE_POINTS];
+    int Count = 0;
+};
+
+}  // namespace
+
 void DrawObject(const ObjectStruct* Object, int Erase) {
-    const int Primary = PointCount(Object->PrimaryNumCoords);
-    const int Total = PointCount(Primary + PointCount(Object->SecondaryNumCoords));
-    const int Count = Erase != 0 ? Total : Primary;
-    CanvasSetColor(MainPresentationSpace, Erase != 0 ? CLR_BLACK : Object->PrimaryColor);
-
-    const Image& Picture = Object->Images[AngleIndex(Object->Angle)];
-    const Point At = {PixelOf(Object->Position.x), PixelOf(Object->Position.y)};
-    Point Lines[MAX_OUTLINE_POINTS];
-    CanvasMove(MainPresentationSpace, Offset(At, Picture.OutlineStart));
-    for (int I = 0; I < Count; ++I) Lines[I] = Offset(At, Picture.Outline[I]);
-    CanvasPolyLine(MainPresentationSpace, Count, Lines);
-
-    if (Erase != 0 || Total == Primary) return;
-    // The thrust flame shows on even cycles while the engine really fires.
-    if (Object->Kind == SHIP &&
-        (Object->Thrust == 0 || Object->Shield != 0 || Object->Fuel <= 0 || Cycle % 2 != 0))
-        return;
-    CanvasSetColor(MainPresentationSpace, Object->SecondaryColor);
-    for (int I = Primary; I < Total; ++I) Lines[I - Primary] = Offset(At, Picture.Outline[I]);
-    // On from the last primary point: no move.
-    CanvasPolyLine(MainPresentationSpace, Total - Primary, Lines);
+    OutlineBatch Batch;
+    Batch.Add(Object, Erase);
+    Batch.Draw();
 }
 
 void DrawShield(const ObjectStruct* Ship, int Erase) {
@@ -621,18 +661,31 @@ void DrawShield(const ObjectStruct* Ship, int Erase) {
 
 void MoveAndDisplayObjects() {
     for (ObjectStruct* Object = ObjectList; Object != nullptr; Object = Object->Next) {
+        // A crowd's records and their pictures do not fit the nearest
+        // caches: the next record is fetched while this one moves, and its
+        // outline while the one after that is fetched.
+        if (const ObjectStruct* Next = Object->Next; Next != nullptr) {
+            Prefetch(Next->Next, sizeof(ObjectStruct));
+            Prefetch(&Next->Images[AngleIndex(Next->Angle)], sizeof(Image) / 2);
+        }
         switch (Object->Kind) {
-        case SUN:
+        case SUN: {
             // The sun flickers by showing a random turn each cycle.
-            DrawObject(Object, 1);
+            OutlineBatch Batch;
+            Batch.Add(Object, 1);
             Object->Angle = Random() % 360;
-            DrawObject(Object, 0);
+            Batch.Add(Object, 0);
+            Batch.Draw();
             break;
-        case EXPLOSION:
-            DrawObject(Object, 1);
+        }
+        case EXPLOSION: {
+            OutlineBatch Batch;
+            Batch.Add(Object, 1);
             Object->Angle = (Object->Angle + 1) % 360;
-            DrawObject(Object, 0);
+            Batch.Add(Object, 0);
+            Batch.Draw();
             break;
+        }
         case SHELL:
             MoveAndRotateObject(Object);
             Object->ShellLife = SaturatingAdd(Object->ShellLife, -1);
@@ -661,7 +714,10 @@ void MoveAndDisplayObjects() {
 }
 
 void MoveAndRotateObject(ObjectStruct* Object) {
-    DrawObject(Object, 1);
+    // The erase is drawn with the new picture, unless the object may
+    // explode on leaving an unwrapped field, which draws.
+    OutlineBatch Batch;
+    Batch.Add(Object, 1);
     // Gravity, then thrust, then the step: the order shapes the trajectories.
     if (EnableSun != 0 && Sun != nullptr) {
         const float Dx = Object->Position.x - Sun->Position.x;
@@ -686,9 +742,11 @@ void MoveAndRotateObject(ObjectStruct* Object) {
     }
     Object->Position.x += Object->Velocity.x;
     Object->Position.y += Object->Velocity.y;
+    if (WrapScreen == 0 && Outside(Object->Position, Screen.Load())) Batch.Draw();
     KeepInsideField(Object);
     Turn(Object);
-    DrawObject(Object, 0);
+    Batch.Add(Object, 0);
+    Batch.Draw();
 }
 
 // ---------------------------------------------------------------------------
@@ -818,6 +876,7 @@ void FinishExplosions() {
     ObjectStruct* Next = nullptr;
     for (ObjectStruct* Object = ObjectList; Object != nullptr; Object = Next) {
         Next = Object->Next;
+        if (Next != nullptr) Prefetch(Next->Next, sizeof(ObjectStruct));
         if (Object->Kind == EXPLOSION) {
             Object->ExplosionLife -= 1;
             if (Object->ExplosionLife <= 0) {

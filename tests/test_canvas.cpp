@@ -145,6 +145,65 @@ TEST_P(ScaledCanvasTest, ALinePartlyOffThePictureSetsThePixelsItSetsWhole) {
     }
 }
 
+// Outlines drawn by one call set the pixels that drawing each by its own
+// calls sets, including an outline drawn again where it stood (drawn once),
+// lines off the picture and a held-back erase of a text the outlines cross;
+// and they leave the colour and position those calls leave.
+TEST_P(ScaledCanvasTest, OutlinesInOneCallSetWhatTheirOwnCallsSet) {
+    constexpr int SIZE = 90;
+    std::uint32_t Random = 777;
+    auto Next = [&Random](int Range) {
+        Random = Random * 1664525u + 1013904223u;
+        return static_cast<int>((Random >> 8) % static_cast<std::uint32_t>(Range));
+    };
+    const int Colors[] = {CLR_BLACK, CLR_WHITE, CLR_YELLOW, CLR_BLACK, CLR_GREEN};
+    for (int Round = 0; Round < 60; ++Round) {
+        SCOPED_TRACE(testing::Message() << "round " << Round);
+        // Up to five outlines of up to six points, some running off the
+        // picture, and now and then one repeated in another colour or count.
+        Point Points[5][6];
+        CanvasOutline Outlines[5];
+        const int Count = 1 + Next(5);
+        for (int I = 0; I < Count; ++I) {
+            const bool Again = I > 0 && Next(2) == 0;
+            if (Again) {
+                Outlines[I] = Outlines[I - 1];
+                for (int J = 0; J < Outlines[I].Count; ++J) Points[I][J] = Points[I - 1][J];
+                if (Next(4) == 0 && Outlines[I].Count > 0) --Outlines[I].Count;
+            } else {
+                Outlines[I].Start = {Next(SIZE + 40) - 20, Next(SIZE + 40) - 20};
+                Outlines[I].Count = Next(7);
+                for (int J = 0; J < Outlines[I].Count; ++J) Points[I][J] = {Next(SIZE + 40) - 20, Next(SIZE + 40) - 20};
+            }
+            Outlines[I].Color = Colors[Next(5)];
+            Outlines[I].Points = Points[I];
+        }
+        const CanvasId Batched = Create(SIZE, SIZE), Single = Create(SIZE, SIZE);
+        for (const CanvasId Canvas : {Batched, Single}) {
+            // A text whose erase is held back, across the middle.
+            CanvasSetColor(Canvas, CLR_PINK);
+            CanvasCharString(Canvas, {5, SIZE / 2}, "Time = 12");
+            CanvasSetColor(Canvas, CLR_BLACK);
+            CanvasCharString(Canvas, {5, SIZE / 2}, "Time = 12");
+        }
+        CanvasPolyLines(Batched, Count, Outlines);
+        for (int I = 0; I < Count; ++I) {
+            CanvasSetColor(Single, Outlines[I].Color);
+            CanvasMove(Single, Outlines[I].Start);
+            CanvasPolyLine(Single, Outlines[I].Count, Outlines[I].Points);
+        }
+        // On from where the outlines left the position, in their colour.
+        const Point On[] = {{SIZE / 2, SIZE / 3}};
+        for (const CanvasId Canvas : {Batched, Single}) {
+            CanvasPolyLine(Canvas, 1, On);
+            CanvasFullArc(Canvas, 7);
+        }
+        ASSERT_EQ(CanvasRead(Batched).Colors, CanvasRead(Single).Colors);
+        CanvasDestroy(Batched);
+        CanvasDestroy(Single);
+    }
+}
+
 TEST(Canvas, OriginIsBottomLeftWithYUp) {
     const CanvasId Canvas = CanvasCreate(10, 10);
     CanvasSetColor(Canvas, CLR_RED);

@@ -67,6 +67,7 @@ struct Canvas : CanvasState {
     bool InUse = true;
     std::vector<CanvasBox> Changed;    // since the last finished frame
     std::vector<StandingText> Texts;   // their boxes never overlap
+    CanvasBox TextBounds;              // holds every box of Texts (maybe more)
     bool SkipTexts = true;
 };
 
@@ -171,6 +172,9 @@ std::int64_t AreaOf(const CanvasBox& B) {
 std::int64_t WasteOf(const CanvasBox& A, const CanvasBox& B) { return AreaOf(United(A, B)) - AreaOf(A) - AreaOf(B); }
 
 void AddChanged(std::vector<CanvasBox>& Boxes, CanvasBox Box) {
+    // Most of a crowd's boxes fall within one already recorded.
+    for (const CanvasBox& Recorded : Boxes)
+        if (Contains(Recorded, Box)) return;
     for (bool Merged = true; Merged;) {
         Merged = false;
         for (auto It = Boxes.begin(); It != Boxes.end(); ++It) {
@@ -251,6 +255,8 @@ void CarryOutErase(Canvas& C, StandingText& T) {
 // carried out first, unless the call sets every pixel of the text's box
 // anyway (Overwritten), and the texts there no longer stand.
 void ClearArea(Canvas& C, const CanvasBox& Area, bool Overwritten) {
+    // Nearly every line of a crowd lies away from the texts.
+    if (!Intersect(C.TextBounds, Area)) return;
     for (auto It = C.Texts.begin(); It != C.Texts.end();) {
         if (!Intersect(It->Box, Area)) {
             ++It;
@@ -259,6 +265,7 @@ void ClearArea(Canvas& C, const CanvasBox& Area, bool Overwritten) {
         if (It->ErasePending && !(Overwritten && Contains(Area, It->Box))) CarryOutErase(C, *It);
         It = C.Texts.erase(It);
     }
+    if (C.Texts.empty()) C.TextBounds = CanvasBox{};
 }
 
 void CarryOutErases(Canvas& C) {
@@ -327,12 +334,15 @@ void DrawSegment(const Raster& R, Point From, Point To) {
         // checked and computed for each pixel. Rows go down as y goes up.
         CanvasRgb* Pixel = R.Bits + (R.Height - 1 - Y0) * R.Width + X0;
         const std::int64_t RowStep = -Sy * R.Width;
+        // The steps are chosen without branches: on the short lines of
+        // outlines which way the next step goes is not to be guessed.
         for (std::int64_t Left = std::max(Dx, -Dy);; --Left) {
             *Pixel = R.Color;
             if (Left == 0) break;
             const std::int64_t E2 = 2 * Error;
-            if (E2 >= Dy) { Error += Dy; Pixel += Sx; }
-            if (E2 <= Dx) { Error += Dx; Pixel += RowStep; }
+            const bool AlongX = E2 >= Dy, AlongY = E2 <= Dx;
+            Error += (AlongX ? Dy : 0) + (AlongY ? Dx : 0);
+            Pixel += (AlongX ? Sx : 0) + (AlongY ? RowStep : 0);
         }
         return;
     }
@@ -516,6 +526,7 @@ void CanvasResize(CanvasId Id, int Width, int Height) {
     C->Finished = false;
     C->Changed.clear();
     C->Texts.clear();
+    C->TextBounds = CanvasBox{};
     CanvasPictureReplaced(*C);
 }
 
@@ -528,6 +539,7 @@ void CanvasSetScale(CanvasId Id, double Scale) {
     C->Finished = false;
     C->Changed.clear();
     C->Texts.clear();
+    C->TextBounds = CanvasBox{};
     CanvasPictureReplaced(*C);
 }
 
@@ -551,10 +563,10 @@ void CanvasMove(CanvasId Id, Point P) {
     if (Canvas* C = Find(Id)) C->Pen = P;
 }
 
-void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
-    std::lock_guard<CanvasMutex> Guard(CanvasLock);
-    Canvas* C = Find(Id);
-    if (C == nullptr) return;
+namespace {
+
+// CanvasPolyLine on a found canvas, under the lock.
+void PolyLine(Canvas* C, int Count, const Point* Points) {
     if (Count <= 0) return;
     // Every pixel of a segment lies in the box of its end points.
     std::int64_t Left = C->Pen.x, Right = C->Pen.x, Bottom = C->Pen.y, Top = C->Pen.y;
@@ -590,6 +602,35 @@ void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
         }
     }
     C->Pen = Points[Count - 1];
+}
+
+bool SameOutline(const CanvasOutline& A, const CanvasOutline& B) {
+    if (A.Start.x != B.Start.x || A.Start.y != B.Start.y || A.Count != B.Count) return false;
+    for (int I = 0; I < A.Count; ++I)
+        if (A.Points[I].x != B.Points[I].x || A.Points[I].y != B.Points[I].y) return false;
+    return true;
+}
+
+}  // namespace
+
+void CanvasPolyLine(CanvasId Id, int Count, const Point* Points) {
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
+    if (Canvas* C = Find(Id)) PolyLine(C, Count, Points);
+}
+
+void CanvasPolyLines(CanvasId Id, int Count, const CanvasOutline* Outlines) {
+    std::lock_guard<CanvasMutex> Guard(CanvasLock);
+    Canvas* C = Find(Id);
+    if (C == nullptr) return;
+    for (int I = 0; I < Count; ++I) {
+        const CanvasOutline& O = Outlines[I];
+        // The same outline comes next: it sets every pixel this one would,
+        // and what this one leaves (colour, position) it sets anew.
+        if (I + 1 < Count && SameOutline(O, Outlines[I + 1])) continue;
+        C->Color = RgbOf(O.Color);
+        C->Pen = O.Start;
+        PolyLine(C, O.Count, O.Points);
+    }
 }
 
 void CanvasFullArc(CanvasId Id, int Radius) {
@@ -656,6 +697,7 @@ void CanvasCharString(CanvasId Id, Point At, const char* Text) {
         C->Texts.erase(C->Texts.begin());
     }
     C->Texts.push_back({At, Text, Color, Box, false});
+    C->TextBounds = C->TextBounds.Empty() ? Box : United(C->TextBounds, Box);
 }
 
 TextSize CanvasTextSize(CanvasId Id, const char* Text) {
@@ -771,6 +813,7 @@ void CanvasSetTextSkipping(CanvasId Id, bool Skip) {
     if (Canvas* C = Find(Id)) {
         CarryOutErases(*C);
         C->Texts.clear();
+        C->TextBounds = CanvasBox{};
         C->SkipTexts = Skip;
     }
 }

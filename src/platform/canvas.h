@@ -9,9 +9,10 @@
 // Each call is atomic, but the current colour and position belong to the
 // canvas, not to the caller. So, while the game thread runs, only the game
 // thread uses the calls that set or depend on them (CanvasSetColor,
-// CanvasMove, CanvasPolyLine, CanvasFullArc, CanvasCharString); the main
-// thread uses only calls that take all they need (CanvasFillRect with its
-// colour, CanvasResize, CanvasRead), and the window's showing of the picture.
+// CanvasMove, CanvasPolyLine, CanvasPolyLines, CanvasFullArc,
+// CanvasCharString); the main thread uses only calls that take all they
+// need (CanvasFillRect with its colour, CanvasResize, CanvasRead), and the
+// window's showing of the picture.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,20 @@ void CanvasMove(CanvasId Canvas, Point P);
 // Lines from the current position through the points; the last one becomes
 // the current position.
 void CanvasPolyLine(CanvasId Canvas, int Count, const Point* Points);
+// Outlines drawn by one call: each is CanvasSetColor(Color), CanvasMove(Start)
+// and CanvasPolyLine(Count, Points), in turn, and sets exactly the pixels
+// those calls would, leaving the colour and position as they would. It costs
+// one call instead of three per outline: a crowd's objects are each erased
+// and drawn again every cycle. An outline followed by the same outline (an
+// object erased and drawn again where it stood) is drawn once, in the later
+// colour, which sets the same pixels.
+struct CanvasOutline {
+    int Color;
+    Point Start;
+    int Count;
+    const Point* Points;
+};
+void CanvasPolyLines(CanvasId Canvas, int Count, const CanvasOutline* Outlines);
 // The outline of a circle of Radius pixels around the current position.
 void CanvasFullArc(CanvasId Canvas, int Radius);
 // Text in the default font, the left end of its base line at At.
