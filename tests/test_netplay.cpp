@@ -175,6 +175,13 @@ TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
     EXPECT_EQ(EnemyFlownBy, ENEMY_AUTOMATIC_PILOT);
     ResumeGameThread();
     EXPECT_STREQ(ClientBanner(), "");
+    // The duel's end asks for a new game, which the game thread takes in
+    // its next cycle: then its own game runs again. Stopped before that,
+    // it would leave the request pending, and the playback below would
+    // take it in its first cycle and end there.
+    const auto Back = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ForceNewGame != 0 && std::chrono::steady_clock::now() < Back) Tick();
+    ASSERT_EQ(static_cast<int>(ForceNewGame), 0) << "the game thread did not start the local game again";
 
     // The host kept the duel's game as a replay, named in the box, which
     // plays back to the world whose hash it sent for cycle 31.
