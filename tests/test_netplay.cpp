@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "commands.h"
 #include "controls.h"
@@ -42,6 +41,18 @@ MessageResult Send(std::uint32_t Mess, std::uint32_t Parm1, std::uint32_t Parm2 
 }
 
 std::int64_t Now() { return ClockMilliseconds(); }
+
+// A UDP port that nobody here holds now, the system's pick: a port made
+// from the process id meets another test process's now and then, when
+// several run at once.
+std::uint16_t FreePort() {
+    std::string Error;
+    NetLink* Probe = NetLinkHost(0, &Error);
+    EXPECT_NE(Probe, nullptr) << Error;
+    const std::uint16_t Port = Probe != nullptr ? NetLinkPort(Probe) : 0;
+    NetLinkClose(Probe);
+    return Port;
+}
 
 class NetPlayTest : public GameTest {
 protected:
@@ -75,19 +86,28 @@ protected:
     }
 };
 
-std::atomic<int> GateOpen{0}, PlayedCount{0};
+std::atomic<int> GateOpen{0}, PlayedCount{0}, GateAsked{0};
 
 TEST_F(NetPlayTest, ATickWhoseGateIsShutPlaysNoCycle) {
     SuspendGameThread();
-    SetCycleGate([] { return GateOpen.load() != 0; }, [] { ++PlayedCount; });
+    SetCycleGate(
+        [] {
+            ++GateAsked;
+            return GateOpen.load() != 0;
+        },
+        [] { ++PlayedCount; });
     ResumeGameThread();
-    // The tick that ends the wait of a cycle already played counts it;
-    // from the next one on, nothing moves.
-    Tick();
-    SuspendGameThread();
-    ResumeGameThread();
+    // The tick that ends the wait of a cycle already played counts it
+    // before the gate is asked; from then on, nothing moves. A suspension
+    // alone does not wait for that: the thread stands at its safe point
+    // also with a tick posted that it has not taken yet.
+    const auto Asked = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (GateAsked.load() == 0 && std::chrono::steady_clock::now() < Asked) Tick();
+    ASSERT_GT(GateAsked.load(), 0);
     const int Stood = Cycle;
-    for (int I = 0; I < 30; ++I) Tick();
+    const int AskedBefore = GateAsked.load();
+    while (GateAsked.load() < AskedBefore + 30 && std::chrono::steady_clock::now() < Asked) Tick();
+    EXPECT_GE(GateAsked.load(), AskedBefore + 30) << "the shut gate is asked again in each tick";
     EXPECT_EQ(Cycle, Stood);
     EXPECT_EQ(PlayedCount.load(), 0);
     GateOpen = 1;
@@ -109,7 +129,7 @@ TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
     const std::string LocalScenario = ScenarioText();
     ResumeGameThread();
 
-    const std::uint16_t Port = static_cast<std::uint16_t>(30000 + getpid() % 20000);
+    const std::uint16_t Port = FreePort();
     std::string AddressesShown;
     SetDialogHook([&](WindowId Dialog, int ResourceId) {
         ASSERT_EQ(ResourceId, IDD_NET_DUEL);
@@ -175,6 +195,13 @@ TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
     EXPECT_EQ(EnemyFlownBy, ENEMY_AUTOMATIC_PILOT);
     ResumeGameThread();
     EXPECT_STREQ(ClientBanner(), "");
+    // The duel's end asks for a new game, which the game thread takes in
+    // its next cycle: then its own game runs again. Stopped before that,
+    // it would leave the request pending, and the playback below would
+    // take it in its first cycle and end there.
+    const auto Back = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ForceNewGame != 0 && std::chrono::steady_clock::now() < Back) Tick();
+    ASSERT_EQ(static_cast<int>(ForceNewGame), 0) << "the game thread did not start the local game again";
 
     // The host kept the duel's game as a replay, named in the box, which
     // plays back to the world whose hash it sent for cycle 31.
@@ -217,7 +244,7 @@ TEST_F(NetPlayTest, AGuestThatQuitsMidDuelSavesItsOwnScenarioKeepsTheGameAndSays
     ResumeGameThread();
 
     // The host: this test, with a session of its own.
-    const std::uint16_t Port = static_cast<std::uint16_t>(30000 + (getpid() + 13) % 20000);
+    const std::uint16_t Port = FreePort();
     std::string Error;
     NetLink* Link = NetLinkHost(Port, &Error);
     ASSERT_NE(Link, nullptr) << Error;
@@ -278,7 +305,7 @@ TEST_F(NetPlayTest, AGuestThatQuitsMidDuelSavesItsOwnScenarioKeepsTheGameAndSays
 }
 
 TEST_F(NetPlayTest, CommandsThatWouldChangeOneSideOnlyAreRefusedDuringTheDuel) {
-    const std::uint16_t Port = static_cast<std::uint16_t>(30000 + (getpid() + 7) % 20000);
+    const std::uint16_t Port = FreePort();
     SetDialogHook([&](WindowId Dialog, int) {
         SetDialogItemText(Dialog, IDC_NET_PORT, std::to_string(Port).c_str());
         SendDialogItemMessage(Dialog, IDC_NET_HOST, BM_CLICK, 0, 0);
