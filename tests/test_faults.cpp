@@ -486,7 +486,7 @@ private:
             dup2(Out >= 0 ? Out : Null, 2);
             const std::string Display = ":" + std::to_string(Number), Fd = std::to_string(Pipe[1]);
             execlp("Xvfb", "Xvfb", Display.c_str(), "-displayfd", Fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(Pipe[1]);

@@ -24,11 +24,15 @@ display_ready() {
   [[ -s $Work/display ]]
 }
 
-# start_display: a new Xvfb on a free display number (Server is its
-# process); exports DISPLAY once the server accepts clients.
+# start_display [SIZE]: a new Xvfb (a screen of SIZE, 1024x768 unless
+# given) on a free display number (Server is its process); exports DISPLAY
+# once the server accepts clients.
 start_display() {
+  local Size=${1:-1024x768}
   rm -f "$Work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$Work/display" 2>"$Work/xvfb.log" &
+  # -noreset: the server does not start over when its last client leaves
+  # (a client that connects in the middle of that is refused).
+  Xvfb -displayfd 3 -screen 0 "${Size}x24" -nolisten tcp -noreset 3>"$Work/display" 2>"$Work/xvfb.log" &
   Server=$!
   Pids+=("$Server")
   wait_for 60 display_ready || { echo "FAIL: Xvfb gave no display within 60 s"; cat "$Work/xvfb.log"; exit 1; }
@@ -36,12 +40,33 @@ start_display() {
   export DISPLAY
 }
 
-# start_window_manager: openbox on DISPLAY (Manager is its process).
+# start_window_manager: openbox on DISPLAY (Manager is its process); it
+# returns at once.
 start_window_manager() {
   openbox >"$Work/openbox.log" 2>&1 &
   Manager=$!
   Pids+=("$Manager")
 }
+
+# await_window_manager: true once the window manager has announced itself.
+# An openbox that ended without having opened the display (a loaded
+# machine) is started again, up to three times in all; the test fails,
+# saying why, when none comes up.
+await_window_manager() {
+  local Try
+  for Try in 1 2 3; do
+    wait_for 60 manager_up || break
+    window_manager_ready && return 0
+    echo "openbox ended without a display (try $Try):"; cat "$Work/openbox.log"
+    start_window_manager
+  done
+  echo "FAIL: openbox did not start on $DISPLAY:"; cat "$Work/openbox.log"
+  kill -0 "$Server" 2>/dev/null || echo "(Xvfb has ended)"
+  cat "$Work/xvfb.log"
+  exit 1
+}
+# manager_up: the window manager has announced itself, or it has ended.
+manager_up() { window_manager_ready || ! kill -0 "$Manager" 2>/dev/null; }
 
 # window_manager_ready: true once a window manager has announced itself on
 # the root window.
