@@ -38,32 +38,6 @@ namespace {
 
 bool Blank(char C) { return C == ' ' || C == '\t'; }
 
-// The length of the valid UTF-8 sequence at Text[I] (as the reader takes
-// them: no overlong forms, no surrogates, nothing above U+10FFFF), or 0.
-std::size_t SequenceLength(std::string_view Text, std::size_t I) {
-    const auto Byte = [&](std::size_t K) { return static_cast<unsigned char>(Text[K]); };
-    const unsigned char B0 = Byte(I);
-    if (B0 < 0x80) return 1;
-    std::size_t Length;
-    unsigned char Low = 0x80, High = 0xbf;
-    if (B0 >= 0xc2 && B0 <= 0xdf) {
-        Length = 2;
-    } else if (B0 >= 0xe0 && B0 <= 0xef) {
-        Length = 3;
-        if (B0 == 0xe0) Low = 0xa0;
-        if (B0 == 0xed) High = 0x9f;
-    } else if (B0 >= 0xf0 && B0 <= 0xf4) {
-        Length = 4;
-        if (B0 == 0xf0) Low = 0x90;
-        if (B0 == 0xf4) High = 0x8f;
-    } else {
-        return 0;
-    }
-    if (I + Length > Text.size() || Byte(I + 1) < Low || Byte(I + 1) > High) return 0;
-    for (std::size_t K = 2; K < Length; ++K)
-        if (Byte(I + K) < 0x80 || Byte(I + K) > 0xbf) return 0;
-    return Length;
-}
 
 // A line of text the reader takes: control characters blank, what is not
 // UTF-8 "?", a blank after every HELP_WORD_MAX_BYTES bytes without one, at
@@ -75,7 +49,7 @@ std::string CleanLine(std::string_view Raw, std::size_t Room) {
     for (std::size_t I = 0; I < Raw.size();) {
         const auto C = static_cast<unsigned char>(Raw[I]);
         std::string_view Character;
-        std::size_t Length = SequenceLength(Raw, I);
+        std::size_t Length = Utf8SequenceLength(Raw, I);
         if (Length == 0) {
             Character = "?";
             Length = 1;

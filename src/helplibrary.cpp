@@ -10,12 +10,6 @@
 #include <cstdio>
 #include <unordered_map>
 
-namespace {
-
-std::string LineError(int Line, const std::string& Text) { return "line " + std::to_string(Line) + ": " + Text; }
-
-// Length of the valid UTF-8 sequence at Text[I], or 0 when there is none:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
 std::size_t Utf8SequenceLength(std::string_view Text, std::size_t I) {
     const auto Byte = [&](std::size_t K) { return static_cast<unsigned char>(Text[K]); };
     const unsigned char B0 = Byte(I);
@@ -41,6 +35,10 @@ std::size_t Utf8SequenceLength(std::string_view Text, std::size_t I) {
         if (Byte(I + K) < 0x80 || Byte(I + K) > 0xbf) return 0;
     return Length;
 }
+
+namespace {
+
+std::string LineError(int Line, const std::string& Text) { return "line " + std::to_string(Line) + ": " + Text; }
 
 // Checks one line (without its '\n'); a '\r' may end it.
 bool CheckLineText(std::string_view Line, int Number, std::string* Error) {

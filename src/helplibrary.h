@@ -74,3 +74,8 @@ struct HelpLink {
     std::size_t Offset;
 };
 std::vector<HelpLink> FindHelpLinks(std::string_view Markdown);
+
+// Length of the valid UTF-8 sequence at Text[I] (I < Text.size()), or 0
+// when there is none: no overlong forms, no surrogates, nothing above
+// U+10FFFF. What the reader takes as text.
+std::size_t Utf8SequenceLength(std::string_view Text, std::size_t I);

@@ -18,6 +18,7 @@
 #include "world.h"
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -368,7 +369,8 @@ int AddSlot(ObjectStruct* O, std::uint64_t Key) {
 // cells at least as wide as the contact distance and not many more than
 // there are objects.
 void LayOutGrid() {
-    double Left = INFINITY, Right = -INFINITY, Bottom = INFINITY, Top = -INFINITY;
+    constexpr double Far = std::numeric_limits<double>::infinity();
+    double Left = Far, Right = -Far, Bottom = Far, Top = -Far;
     const std::size_t Count = SlotObject.size();
     GridUsed = ReachPlain > 0.0f;
     for (std::size_t Slot = 0; Slot < Count && GridUsed; ++Slot) {

@@ -211,19 +211,6 @@ void Touch(Canvas& C, const CanvasBox& Box) {
     AddChanged(C.Changed, Box);
 }
 
-// The box of client pixels Left to Right by Bottom to Top (inclusive, any
-// values) on the picture; empty when none of it lies on the picture.
-CanvasBox BoxOf(const Canvas& C, std::int64_t Left, std::int64_t Bottom, std::int64_t Right, std::int64_t Top) {
-    const std::int64_t W = C.Picture.Width, H = C.Picture.Height;
-    Left = std::max<std::int64_t>(Left, 0);
-    Bottom = std::max<std::int64_t>(Bottom, 0);
-    Right = std::min(Right, W - 1);
-    Top = std::min(Top, H - 1);
-    if (Left > Right || Bottom > Top) return CanvasBox{};
-    return {static_cast<int>(Left), static_cast<int>(H - 1 - Top), static_cast<int>(Right),
-            static_cast<int>(H - 1 - Bottom)};
-}
-
 // The box of the picture's columns Left to Right by rows Top to Bottom
 // (counted from the top; inclusive, any values); empty when none of it lies
 // on the picture.
@@ -235,6 +222,13 @@ CanvasBox PictureBoxOf(const Canvas& C, std::int64_t Left, std::int64_t Top, std
     Bottom = std::min(Bottom, H - 1);
     if (Left > Right || Top > Bottom) return CanvasBox{};
     return {static_cast<int>(Left), static_cast<int>(Top), static_cast<int>(Right), static_cast<int>(Bottom)};
+}
+
+// The box of client pixels Left to Right by Bottom to Top (inclusive, any
+// values) on the picture; empty when none of it lies on the picture.
+CanvasBox BoxOf(const Canvas& C, std::int64_t Left, std::int64_t Bottom, std::int64_t Right, std::int64_t Top) {
+    const std::int64_t H = C.Picture.Height;
+    return PictureBoxOf(C, Left, H - 1 - Top, Right, H - 1 - Bottom);
 }
 
 CanvasBox TextBoxOf(const Canvas& C, Point At, const char* Text) {

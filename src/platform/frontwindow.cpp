@@ -2,8 +2,8 @@
 // xcb on Qt's own connection: the copy's top-level window is the one whose
 // _NET_WM_PID names its process (Qt's xcb layer sets that, with
 // WM_CLIENT_MACHINE, on every top-level window it makes), and the window
-// manager is asked to activate it by the _NET_ACTIVE_WINDOW message of the
-// window manager specification. Wayland lets no program do this for
+// manager is asked to activate it by the _NET_ACTIVE_WINDOW client message
+// that window managers on X understand. Wayland lets no program do this for
 // another, so there the answer is -1.
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
