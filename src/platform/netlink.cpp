@@ -95,6 +95,20 @@ int ENET_CALLBACK DropSome(ENetHost* Host, ENetEvent*) {
     return Side.Faults.LossPercent > 0 && Side.Dice.Percent() < Side.Faults.LossPercent ? 1 : 0;
 }
 
+// ENet starts a peer's round-trip estimate at 500 ms, and a reliable
+// command is first retried after the estimate, then after twice as long each
+// time. Its timer is looked at only once the oldest unacknowledged command's
+// is due, so a command lost before the first acknowledgement (its own
+// keep-alive ping, or the first inputs) holds back the retries of all sent
+// after it: 0.5, 1, 2 and 4 s, and a side that lost two packets at the start
+// of a duel could be silent for the 5 s after which the other gives it up.
+// A start near a LAN's keeps that to a fraction of a second; the estimate
+// then follows what is measured, and a longer line only retries early.
+void StartRoundTripEstimate(ENetPeer* Peer) {
+    Peer->roundTripTime = 50;
+    Peer->roundTripTimeVariance = 12;
+}
+
 bool UseEnet(std::string* Error) {
     std::lock_guard<std::mutex> Guard(EnetUsers);
     if (EnetUserCount == 0 && enet_initialize() != 0) {
@@ -136,6 +150,7 @@ void ServiceEnet(EnetSide* Side) {
                     Side->Peer = Event.peer;
                     // A peer that has not answered for 5 s is gone.
                     enet_peer_timeout(Event.peer, 0, 5000, 5000);
+                    if (Event.peer->lastReceiveTime == 0) StartRoundTripEstimate(Event.peer);
                     Side->State = NETLINK_CONNECTED;
                 } else {
                     enet_peer_disconnect_now(Event.peer, 0);
@@ -232,6 +247,7 @@ NetLink* NetLinkConnect(const std::string& Name, std::uint16_t Port, std::string
         return nullptr;
     }
     enet_peer_timeout(Peer, 0, 5000, 5000);
+    StartRoundTripEstimate(Peer);
     auto* Link = new NetLink;
     Link->Enet.reset(StartEnet(Host, Peer));
     return Link;
@@ -372,14 +388,17 @@ void NetLinkClose(NetLink* Link) {
             Side.Stop = true;
         }
         Side.Service.join();
-        // What is queued goes out with the goodbye, for a moment at most.
+        // What is queued goes out with the goodbye, for a second at most: the
+        // other side then hears that this one left (its last hash, the
+        // reason) rather than silence, even when a packet or two must be sent
+        // again on a lossy line. Where the line is good it takes a round trip.
         if (Side.Peer != nullptr && Side.State == NETLINK_CONNECTED) {
             for (const std::vector<std::uint8_t>& Bytes : Side.Outgoing) {
                 ENetPacket* Packet = enet_packet_create(Bytes.data(), Bytes.size(), ENET_PACKET_FLAG_RELIABLE);
                 if (Packet != nullptr && enet_peer_send(Side.Peer, 0, Packet) != 0) enet_packet_destroy(Packet);
             }
             enet_peer_disconnect_later(Side.Peer, 0);
-            const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
             ENetEvent Event;
             while (std::chrono::steady_clock::now() < Deadline && enet_host_service(Side.Host, &Event, 10) >= 0) {
                 if (Event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(Event.packet);
