@@ -68,10 +68,12 @@ QSize DeviceSize(QWidget* Client) {
 // screen's pixels.
 QImage Shown(QWidget* Client) {
     if (FieldWindowOpened()) return FieldWindowContents();
-    // Before the window is exposed it has no backing store, or one with no
-    // paint device yet: nothing is shown then.
+    // Before the window is exposed it has no backing store, or one that was
+    // never sized and has no paint device yet: nothing is shown then. (On a
+    // scaled screen QBackingStore::paintDevice() reads the missing device's
+    // type, so the size must be asked first.)
     QBackingStore* Backing = Client->backingStore();
-    if (Backing == nullptr || Backing->handle() == nullptr) return {};
+    if (Backing == nullptr || Backing->handle() == nullptr || Backing->size().isEmpty()) return {};
     auto* Store = dynamic_cast<QImage*>(Backing->paintDevice());
     if (Store == nullptr) return {};
     const QPoint Offset = Client->mapTo(Client->window(), QPoint(0, 0));
@@ -106,7 +108,7 @@ protected:
         // once the server has mapped it.
         const bool OnX = QGuiApplication::platformName() == QLatin1String("xcb");
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((Shown(Client).isNull() || (OnX && !FieldWindowOpened())) && std::chrono::steady_clock::now() < Deadline)
+        while (((OnX && !FieldWindowOpened()) || Shown(Client).isNull()) && std::chrono::steady_clock::now() < Deadline)
             ::Pump(10);
         ASSERT_FALSE(Shown(Client).isNull()) << "what the client shows cannot be read";
     }
