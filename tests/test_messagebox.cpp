@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "messages.h"
 #include "platform/messagebox.h"
+#include "test_qt_support.h"
 #include "test_support.h"
 
 namespace {
@@ -45,6 +47,7 @@ struct BoxAnswerer {
             if (Box == nullptr || !Box->isVisible()) return;
             Timer.stop();
             Title = Box->windowTitle().toStdString();
+            Text = Box->text().toStdString();
             for (QAbstractButton* Button : Box->buttons()) {
                 Buttons.push_back(Box->standardButton(Button));
                 Texts.push_back(Button->text().toStdString());
@@ -59,7 +62,7 @@ struct BoxAnswerer {
     std::function<void(QMessageBox*)> Act;
     QTimer Timer;
     int Ticks = 0;
-    std::string Title;
+    std::string Title, Text;
     std::vector<QMessageBox::StandardButton> Buttons;
     std::vector<std::string> Texts;   // sorted
 };
@@ -133,6 +136,23 @@ TEST_F(RealMessageBox, TheSecondCopysQuestionHasItsOwnButtonsAndEscapeQuits) {
         EXPECT_EQ(Answerer.Title, "Warning");
         EXPECT_EQ(Answerer.Texts, Expected);
     }
+}
+
+// A box asked for on another thread (the game thread's warnings): that
+// thread goes on at once, and the main thread shows the box as it was asked
+// for. Under ThreadSanitizer this also checks that the request is handed
+// over where the sanitizer sees it, the thread still running.
+TEST_F(RealMessageBox, ABoxAskedForOnAnotherThreadIsShownByTheMainThread) {
+    BoxAnswerer Answerer([](QMessageBox* Box) { Press(Box, Qt::Key_Return); });
+    int Answer = 0;
+    std::thread Asker(
+        [&Answer] { Answer = ShowMessageBox(0, "Warning", "The sound device is gone", MB_ICON_WARNING); });
+    for (int I = 0; I < 500 && Answerer.Title.empty(); ++I) ::Pump(10);
+    Asker.join();
+    EXPECT_EQ(Answer, MBID_ERROR) << "the asking thread must not wait for the answer";
+    EXPECT_EQ(Answerer.Title, "Warning");
+    EXPECT_EQ(Answerer.Text, "The sound device is gone");
+    EXPECT_EQ(Answerer.Buttons, std::vector<QMessageBox::StandardButton>{QMessageBox::Ok});
 }
 
 }  // namespace

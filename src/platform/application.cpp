@@ -49,6 +49,11 @@ public:
         PostedEventsAcquired();
         return QApplication::notify(Receiver, Event);
     }
+
+protected:
+    void customEvent(QEvent* Event) override {
+        if (!ShowPostedMessageBox(Event)) QApplication::customEvent(Event);
+    }
 };
 
 QApplication* Application = nullptr;

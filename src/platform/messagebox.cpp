@@ -4,9 +4,11 @@
 // question of a second copy has its own three.
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QMetaObject>
+#include <QEvent>
 #include <QPushButton>
 #include <QString>
+
+#include <utility>
 
 #include "messagebox.h"
 #include "window.h"
@@ -82,7 +84,28 @@ int ShowBoxNow(WindowId Owner, const QString& Title, const QString& Text, Messag
     return Answer;
 }
 
+// A box asked for on another thread, on its way to the main thread.
+QEvent::Type BoxRequestType() {
+    static const auto Type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return Type;
+}
+struct BoxRequest : QEvent {
+    BoxRequest(WindowId O, QString T, QString X, MessageBoxIcon I, MessageBoxButtons B)
+        : QEvent(BoxRequestType()), Owner(O), Title(std::move(T)), Text(std::move(X)), Icon(I), Buttons(B) {}
+    WindowId Owner;
+    QString Title, Text;
+    MessageBoxIcon Icon;
+    MessageBoxButtons Buttons;
+};
+
 }  // namespace
+
+bool ShowPostedMessageBox(QEvent* Event) {
+    if (Event->type() != BoxRequestType()) return false;
+    const auto* Request = static_cast<const BoxRequest*>(Event);
+    ShowBoxNow(Request->Owner, Request->Title, Request->Text, Request->Icon, Request->Buttons);
+    return true;
+}
 
 int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageBoxIcon Icon,
                    MessageBoxButtons Buttons) {
@@ -94,10 +117,12 @@ int ShowMessageBox(WindowId Owner, const char* Title, const char* Text, MessageB
     const QString T = QString::fromLocal8Bit(Title), X = QString::fromLocal8Bit(Text);
     if (!OnApplicationThread()) {
         // The caller may hold a lock the main thread needs; it must not wait.
+        // The request is made whole before it is announced and posted, so
+        // that the main thread reads it as this thread wrote it.
         ReportOnStandardError(Title, Text);
-        QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                  [Owner, T, X, Icon, Buttons] { ShowBoxNow(Owner, T, X, Icon, Buttons); },
-                                  Qt::QueuedConnection);
+        auto* Request = new BoxRequest(Owner, T, X, Icon, Buttons);
+        PostedEventsReleased();
+        QCoreApplication::postEvent(QCoreApplication::instance(), Request);
         return MBID_ERROR;
     }
     return ShowBoxNow(Owner, T, X, Icon, Buttons);

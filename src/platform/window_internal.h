@@ -8,6 +8,7 @@
 // Threads: main thread only, but for PostedEventsReleased.
 #pragma once
 
+#include <QEvent>
 #include <QMenuBar>
 #include <QObject>
 #include <QWidget>
@@ -30,6 +31,14 @@ bool OnApplicationThread();
 // ThreadSanitizer sees the hand-over that Qt's own lock makes (nothing
 // outside such a build). Any thread.
 void PostedEventsReleased();
+
+// ---------------------------------------------------------------------------
+// Message boxes (messagebox.cpp)
+
+// A box asked for on another thread travels to the main thread as an event
+// posted to the application object, whose customEvent hands it here: true
+// where the event was such a box (it has been shown).
+bool ShowPostedMessageBox(QEvent* Event);
 
 // ---------------------------------------------------------------------------
 // The start-up environment (environment.cpp)
