@@ -264,6 +264,14 @@ std::uint32_t NetDuelDialog(WindowId Dialog, std::uint32_t Mess, std::uint32_t P
 
 }   // namespace
 
+NetDuelOptions ThisProgramsDuelOptions(NetDuelClock Clock) {
+    NetDuelOptions Options;
+    Options.ProgramVersion = TYRVANE_VERSION;
+    Options.ScenarioFormat = static_cast<int>(ScenarioParameters().size());
+    Options.Clock = Clock;
+    return Options;
+}
+
 bool NetPlayRuns() { return Duel != nullptr; }
 bool NetPlayHoldsField() { return Duel != nullptr && Started; }
 
@@ -303,10 +311,7 @@ void NetworkDuelCommand(WindowId Handle) {
     }
     Role = Answer == IDC_NET_HOST ? NETDUEL_HOST : NETDUEL_GUEST;
     Before = LocalGame{ScenarioText(), CfgChanged, EnemyFlownBy, EnableAutoPlay, PlayerWins, EnemyWins, Ties};
-    NetDuelOptions Options;
-    Options.ProgramVersion = TYRVANE_VERSION;
-    Options.ScenarioFormat = static_cast<int>(ScenarioParameters().size());
-    Options.Clock = Clock;
+    const NetDuelOptions Options = ThisProgramsDuelOptions(Clock);
     {
         std::lock_guard<std::mutex> Guard(Lock);
         Duel = NetDuelBegin(Link, Role, Options);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "globals.h"
+#include "netduel.h"
 
 // File ▸ Network duel…: the dialog, or, during a duel, the question whether
 // to end it (a host still waiting for the other player stops at once).
@@ -37,3 +38,7 @@ void NetPlayPaused(int Paused);
 // Ends a duel at the program's end as any other ending does (the games
 // kept, the local game put back), saying goodbye; no box (main thread).
 void EndNetPlay();
+// What a duel of this program is begun with: its version and scenario
+// format, which the other side must share, and the given clock (the
+// desktop's, a tool's or a test's). The limits are the protocol's defaults.
+NetDuelOptions ThisProgramsDuelOptions(NetDuelClock Clock);

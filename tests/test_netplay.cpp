@@ -149,10 +149,7 @@ TEST_F(NetPlayTest, AHostedDuelPlaysInLockstepAndTheLocalGameComesBackAfterIt) {
     std::string Error;
     NetLink* Link = NetLinkConnect("127.0.0.1", Port, &Error);
     ASSERT_NE(Link, nullptr) << Error;
-    NetDuelOptions Options;
-    Options.ProgramVersion = TYRVANE_VERSION;
-    Options.ScenarioFormat = static_cast<int>(ScenarioParameters().size());
-    Options.Clock = Now;
+    const NetDuelOptions Options = ThisProgramsDuelOptions(Now);
     NetDuel* Guest = NetDuelBegin(Link, NETDUEL_GUEST, Options);
     // The host may see the difference first, in one of the guest's ticks.
     RecordedBoxes.clear();
@@ -248,10 +245,7 @@ TEST_F(NetPlayTest, AGuestThatQuitsMidDuelSavesItsOwnScenarioKeepsTheGameAndSays
     std::string Error;
     NetLink* Link = NetLinkHost(Port, &Error);
     ASSERT_NE(Link, nullptr) << Error;
-    NetDuelOptions Options;
-    Options.ProgramVersion = TYRVANE_VERSION;
-    Options.ScenarioFormat = static_cast<int>(ScenarioParameters().size());
-    Options.Clock = Now;
+    const NetDuelOptions Options = ThisProgramsDuelOptions(Now);
     NetDuel* Host = NetDuelBegin(Link, NETDUEL_HOST, Options);
     NetDuelSetup Offer;
     Offer.Seed = 7;

@@ -35,6 +35,7 @@
 #include "displays.h"
 #include "gamethread.h"
 #include "netduel.h"
+#include "netplay.h"
 #include "objects.h"
 #include "options.h"
 #include "platform/canvas.h"
@@ -126,10 +127,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    NetDuelOptions Options;
-    Options.ProgramVersion = TYRVANE_VERSION;
-    Options.ScenarioFormat = static_cast<int>(ScenarioParameters().size());
-    Options.Clock = Milliseconds;
+    NetDuelOptions Options = ThisProgramsDuelOptions(Milliseconds);
     if (!Paced) {
         // As fast as the lockstep goes is far more than a game sends.
         Options.MessagesPerSecond = 1000000;
